@@ -1,0 +1,65 @@
+#pragma once
+// SceneManager: loads scenes by name from "<content>/scenes/<name>.json".
+//
+// A requested load happens at the end of the frame: the objects of the running scene are
+// destroyed (those marked to survive scene loads stay), the new scene's objects come alive,
+// and the listeners of SceneLoaded hear the scene's name. A scene name must be a plain file
+// name: path separators, "..", and empty names are refused. A scene file that cannot be read
+// is refused whole, with one message naming the file, the object path and the field; the
+// running scene then stays as it is.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/event/event.hpp"
+
+namespace engine {
+
+class Engine;
+class GameObject;
+
+class SceneManager {
+public:
+    explicit SceneManager(Engine& engine);
+    ~SceneManager();
+
+    // The content folder (holding scenes/ and project.json).
+    void SetContentDir(std::filesystem::path dir) { content_dir_ = std::move(dir); }
+    const std::filesystem::path& ContentDir() const { return content_dir_; }
+
+    // Whether `name` is acceptable as a scene name (a plain file name).
+    static bool IsValidSceneName(std::string_view name);
+    // Whether the build holds a scene of this name.
+    bool HasScene(std::string_view name) const;
+    // Requests a load at the end of this frame. False (and logged) for a refused name or a
+    // scene the build does not hold.
+    bool LoadScene(std::string_view name);
+    // Loads at once, outside the frame (the first scene, tools and tests). On failure the
+    // running scene stays and `error` (if given) receives the message.
+    bool LoadSceneNow(std::string_view name, std::string* error = nullptr);
+
+    const std::string& ActiveSceneName() const { return active_name_; }
+    bool LoadPending() const { return !pending_.empty(); }
+
+    // A template (an object kept out of the world, to be copied with Instantiate) of the
+    // running scene, by name; nullptr when there is none.
+    GameObject* Template(std::string_view name) const;
+
+    // Heard after every finished load, with the scene's name.
+    Event<const std::string&> SceneLoaded;
+
+    // Called by the frame loop.
+    void CarryOutPendingLoad();
+
+private:
+    Engine& engine_;
+    std::filesystem::path content_dir_;
+    std::string active_name_;
+    std::string pending_;
+    std::vector<std::unique_ptr<GameObject>> templates_;
+};
+
+}  // namespace engine

@@ -1,0 +1,1 @@
+#include "game/shared/value_types.hpp"
