@@ -25,8 +25,10 @@ void Component::SetEnabled(bool enabled) {
     Engine& e = Engine::Current();
     if (enabled && !live_ && !destroying_) {
         live_ = true;
-        e.RegisterSteps(*this);
-        if (!started_) e.QueueStart(*this);
+        if (started_)
+            e.RegisterSteps(*this);
+        else
+            e.QueueStart(*this);
         SafeCall(*this, &Component::OnEnable);
     } else if (!enabled && live_) {
         live_ = false;

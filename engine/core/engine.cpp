@@ -84,6 +84,8 @@ void Engine::RunPendingStarts() {
         if (!c || c->started_ || !c->live_) continue;  // disabled again: re-queued on enable
         c->started_ = true;
         SafeCall(*c, &Component::Start);
+        // Per-frame steps begin only after Start.
+        if (c->live_) RegisterSteps(*c);
     }
     pending_start_.clear();
 }

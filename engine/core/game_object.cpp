@@ -61,8 +61,10 @@ void GameObject::InitComponent(Component& c) {
     if (c.enabled_ && !c.live_ && !c.destroying_ && ActiveInHierarchy()) {
         Engine& e = Engine::Current();
         c.live_ = true;
-        e.RegisterSteps(c);
-        if (!c.started_) e.QueueStart(c);
+        if (c.started_)
+            e.RegisterSteps(c);
+        else
+            e.QueueStart(c);
         SafeCall(c, &Component::OnEnable);
     }
 }

@@ -1,0 +1,84 @@
+// Event identity and firing rules.
+#include "engine/event/event.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> g_calls;
+
+struct Listener {
+    std::string name;
+    engine::Event<int>* event = nullptr;
+    Listener* other = nullptr;
+    void OnA(int v) { g_calls.push_back(name + ".A" + std::to_string(v)); }
+    void OnB(int v) { g_calls.push_back(name + ".B" + std::to_string(v)); }
+    void RemoveOther(int v) {
+        g_calls.push_back(name + ".remove" + std::to_string(v));
+        event->Remove(engine::Bind(other, &Listener::OnA));
+    }
+    void AddOther(int v) {
+        g_calls.push_back(name + ".add" + std::to_string(v));
+        event->Add(engine::Bind(other, &Listener::OnB));
+    }
+};
+
+void Free(int v) { g_calls.push_back("free" + std::to_string(v)); }
+
+class Events : public ::testing::Test {
+protected:
+    void SetUp() override { g_calls.clear(); }
+    using V = std::vector<std::string>;
+    engine::Event<int> ev;
+    Listener x{"x"}, y{"y"};
+};
+
+TEST_F(Events, IdentityIsTargetAndMethod) {
+    EXPECT_EQ(engine::Bind(&x, &Listener::OnA), engine::Bind(&x, &Listener::OnA));
+    EXPECT_FALSE(engine::Bind(&x, &Listener::OnA) == engine::Bind(&x, &Listener::OnB));
+    EXPECT_FALSE(engine::Bind(&x, &Listener::OnA) == engine::Bind(&y, &Listener::OnA));
+    EXPECT_EQ(engine::Callback<int>(&Free), engine::Callback<int>(&Free));
+}
+
+TEST_F(Events, FiresInOrderOfAddingAndFreshCallbackRemovesTheLastEqualEntry) {
+    ev.Add(engine::Bind(&x, &Listener::OnA));
+    ev.Add(engine::Bind(&y, &Listener::OnA));
+    ev.Add(&Free);
+    ev.Add(engine::Bind(&x, &Listener::OnA));  // the same callback twice is called twice
+    ev.Invoke(1);
+    EXPECT_EQ(g_calls, (V{"x.A1", "y.A1", "free1", "x.A1"}));
+
+    g_calls.clear();
+    ev.Remove(engine::Bind(&x, &Listener::OnA));  // made afresh: takes the last one
+    ev.Remove(engine::Bind(&x, &Listener::OnB));  // never added: nothing
+    ev.Invoke(2);
+    EXPECT_EQ(g_calls, (V{"x.A2", "y.A2", "free2"}));
+    EXPECT_EQ(ev.Count(), 3u);
+}
+
+TEST_F(Events, ChangesDuringFiringTakeEffectAtTheNextFiring) {
+    x.event = &ev;
+    x.other = &y;
+    ev.Add(engine::Bind(&x, &Listener::RemoveOther));
+    ev.Add(engine::Bind(&x, &Listener::AddOther));
+    ev.Add(engine::Bind(&y, &Listener::OnA));
+    ev.Invoke(1);
+    EXPECT_EQ(g_calls, (V{"x.remove1", "x.add1", "y.A1"})) << "removed y.A still runs, added y.B not yet";
+    g_calls.clear();
+    ev.Invoke(2);
+    EXPECT_EQ(g_calls, (V{"x.remove2", "x.add2", "y.B2"}));
+}
+
+TEST_F(Events, EmptyEventFiresNothing) {
+    EXPECT_TRUE(ev.Empty());
+    ev.Invoke(3);
+    ev.Add(&Free);
+    ev.Remove(&Free);
+    EXPECT_TRUE(ev.Empty());
+    EXPECT_TRUE(g_calls.empty());
+}
+
+}  // namespace
