@@ -1,0 +1,19 @@
+#pragma once
+// Finding the game's content folder and reading its project settings.
+
+#include <filesystem>
+#include <string>
+
+namespace engine {
+class Engine;
+}
+
+namespace app {
+
+// $LODESTONE_CONTENT_DIR when set, else the content folder of the build.
+std::filesystem::path DefaultContentDir();
+
+// Points the engine's scene manager at `dir` and reads the project settings (layers, tags).
+bool PrepareContent(engine::Engine& engine, const std::filesystem::path& dir, std::string* error);
+
+}  // namespace app
