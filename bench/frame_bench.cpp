@@ -1,0 +1,46 @@
+// The frame loop's own cost: objects whose components have no per-frame step should cost
+// nothing per frame; objects with one cost a visit each.
+
+#include <benchmark/benchmark.h>
+
+#include "tests/scenarios/crowd.hpp"
+
+namespace {
+
+template <class C>
+void BM_Frame(benchmark::State& state) {
+    engine::Engine engine;
+    const auto n = static_cast<std::size_t>(state.range(0));
+    scenarios::Crowd<C>(n);
+    engine.Frame();  // starts
+    for (auto _ : state) engine.Frame();
+    state.counters["objects"] = static_cast<double>(n);
+    state.counters["per_object"] =
+        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
+}
+
+void BM_FrameEmptyWorld(benchmark::State& state) {
+    engine::Engine engine;
+    for (auto _ : state) engine.Frame();
+}
+
+void BM_RoutinesWaitingOneFrame(benchmark::State& state) {
+    engine::Engine engine;
+    const auto n = static_cast<std::size_t>(state.range(0));
+    scenarios::Crowd<scenarios::Waiter>(n);
+    engine.Frame();  // Start begins the routines
+    for (auto _ : state) engine.Frame();
+    state.counters["per_routine"] =
+        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
+}
+
+}  // namespace
+
+BENCHMARK(BM_FrameEmptyWorld);
+BENCHMARK(BM_Frame<scenarios::Idle>)->Name("BM_Frame/NoFrameStep")->Arg(10000);
+BENCHMARK(BM_Frame<scenarios::Ticker>)->Name("BM_Frame/WithUpdate")->Arg(10000);
+BENCHMARK(BM_RoutinesWaitingOneFrame)->Arg(10000);
+
+BENCHMARK_MAIN();
