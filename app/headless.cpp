@@ -22,8 +22,8 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
         return 1;
     }
     if (!engine.Scenes().HasScene(options.scene)) {
-        err << "lodestone: no scene \"" << options.scene << "\" in " << (options.content_dir / "scenes").string()
-            << "\n";
+        err << "lodestone: no scene \"" << options.scene << "\" in "
+            << (options.content_dir / "scenes").string() << "\n";
         return 1;
     }
     if (!engine.Scenes().LoadSceneNow(options.scene, &error)) {
@@ -32,9 +32,9 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
     }
     engine.RunFrames(options.frames);
     const engine::TimeState& t = engine.TimeNow();
-    out << fmt::format("lodestone: scene \"{}\": {} frames, {:.3f} s scaled, {:.3f} s real, {} objects alive\n",
-                       engine.Scenes().ActiveSceneName(), t.frame_count, t.time, t.unscaled_time,
-                       engine.ObjectCount());
+    out << fmt::format(
+        "lodestone: scene \"{}\": {} frames, {:.3f} s scaled, {:.3f} s real, {} objects alive\n",
+        engine.Scenes().ActiveSceneName(), t.frame_count, t.time, t.unscaled_time, engine.ObjectCount());
     return 0;
 }
 

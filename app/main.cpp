@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
     std::string content;
     cli.add_flag("--headless", headless, "Run without a window, on the fixed clock");
     cli.add_option("--scene", options.scene, "Scene to start in (a name from content/scenes)");
-    cli.add_option("--frames", options.frames, "Frames to run headless")->check(CLI::Range(std::int64_t{1}, std::int64_t{1000000000}));
+    cli.add_option("--frames", options.frames, "Frames to run headless")
+        ->check(CLI::Range(std::int64_t{1}, std::int64_t{1000000000}));
     cli.add_option("--dt", options.frame_seconds, "Seconds per frame on the fixed clock")
         ->check(CLI::Range(0.0001, 1.0));
     cli.add_option("--content", content, "Content folder (default: $LODESTONE_CONTENT_DIR or the build's)");

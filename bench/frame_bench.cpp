@@ -15,9 +15,8 @@ void BM_Frame(benchmark::State& state) {
     engine.Frame();  // starts
     for (auto _ : state) engine.Frame();
     state.counters["objects"] = static_cast<double>(n);
-    state.counters["per_object"] =
-        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
-                                                       benchmark::Counter::kInvert);
+    state.counters["per_object"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_FrameEmptyWorld(benchmark::State& state) {
@@ -31,9 +30,8 @@ void BM_RoutinesWaitingOneFrame(benchmark::State& state) {
     scenarios::Crowd<scenarios::Waiter>(n);
     engine.Frame();  // Start begins the routines
     for (auto _ : state) engine.Frame();
-    state.counters["per_routine"] =
-        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
-                                                       benchmark::Counter::kInvert);
+    state.counters["per_routine"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace

@@ -14,9 +14,13 @@ Component::~Component() {
     e.UnregisterSteps(*this);
 }
 
-Transform& Component::GetTransform() const { return owner_->GetTransform(); }
+Transform& Component::GetTransform() const {
+    return owner_->GetTransform();
+}
 
-bool Component::IsActiveAndEnabled() const { return enabled_ && owner_ && owner_->ActiveInHierarchy(); }
+bool Component::IsActiveAndEnabled() const {
+    return enabled_ && owner_ && owner_->ActiveInHierarchy();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -41,8 +45,12 @@ RoutineId Component::StartRoutine(Routine routine) {
     return Engine::Current().Routines().Start(*this, std::move(routine));
 }
 
-void Component::StopRoutine(RoutineId id) { Engine::Current().Routines().Stop(id); }
+void Component::StopRoutine(RoutineId id) {
+    Engine::Current().Routines().Stop(id);
+}
 
-void Component::StopAllRoutines() { Engine::Current().Routines().StopAll(*this); }
+void Component::StopAllRoutines() {
+    Engine::Current().Routines().StopAll(*this);
+}
 
 }  // namespace engine

@@ -38,7 +38,7 @@ enum StepMask : std::uint8_t {
 };
 
 class Component : public Object {
-public:
+  public:
     Component() = default;
     Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
     ~Component() override;
@@ -75,7 +75,7 @@ public:
     // copied.
     std::unique_ptr<Component> Clone() const { return clone_ ? clone_(*this) : nullptr; }
 
-private:
+  private:
     template <class T>
     friend std::unique_ptr<T> MakeComponent();
     using CloneFn = std::unique_ptr<Component> (*)(const Component&);

@@ -40,7 +40,9 @@ Engine& Engine::Current() {
     return *g_current;
 }
 
-bool Engine::HasCurrent() { return g_current != nullptr; }
+bool Engine::HasCurrent() {
+    return g_current != nullptr;
+}
 
 void Engine::AdvanceClocks() {
     const double real = std::max(0.0, clock_->NextFrameSeconds());
@@ -131,7 +133,9 @@ void Engine::Compact(int which) {
     list.dirty = false;
 }
 
-void Engine::QueueDestroy(Object& o) { destroy_queue_.push_back(&o); }
+void Engine::QueueDestroy(Object& o) {
+    destroy_queue_.push_back(&o);
+}
 
 void Engine::ProcessDestroyQueue() {
     // OnDestroy may destroy more; those go in the same pass.

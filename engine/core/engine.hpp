@@ -31,7 +31,7 @@ class SceneManager;
 
 // A service that takes part in the frame: physics, input, rendering, audio.
 class EngineModule {
-public:
+  public:
     virtual ~EngineModule() = default;
     virtual void FixedStep(float /*dt*/) {}
     virtual void DeliverInput() {}
@@ -41,7 +41,7 @@ public:
 };
 
 class Engine {
-public:
+  public:
     explicit Engine(std::unique_ptr<Clock> clock = std::make_unique<FixedClock>());
     ~Engine();
     Engine(const Engine&) = delete;
@@ -93,7 +93,7 @@ public:
     void QueueDestroy(Object& o);
     std::vector<std::unique_ptr<GameObject>>& MutableRoots() { return roots_; }
 
-private:
+  private:
     struct StepList {
         std::vector<Component*> items;
         bool dirty = false;

@@ -10,7 +10,9 @@
 
 namespace engine {
 
-GameObject::GameObject(std::string name) : transform_(*this) { name_ = std::move(name); }
+GameObject::GameObject(std::string name) : transform_(*this) {
+    name_ = std::move(name);
+}
 
 GameObject::~GameObject() {
     // Children first, in reverse, then components, in reverse: the mirror of creation.
@@ -158,7 +160,8 @@ void GameObject::SetParent(GameObject* new_parent, bool keep_world) {
         transform_.SetRotation(world_rot);
         const Vec3 ps = new_parent ? new_parent->transform_.LossyScale() : Vec3(1);
         auto div = [](float a, float b) { return b != 0 ? a / b : a; };
-        transform_.SetLocalScale({div(world_scale.x, ps.x), div(world_scale.y, ps.y), div(world_scale.z, ps.z)});
+        transform_.SetLocalScale(
+            {div(world_scale.x, ps.x), div(world_scale.y, ps.y), div(world_scale.z, ps.z)});
     }
     const bool now = ActiveInHierarchy();
     if (was && !now) DeactivateTree();
@@ -197,7 +200,8 @@ std::string GameObject::Path() const {
 
 namespace {
 
-std::unique_ptr<GameObject> CloneTree(const GameObject& src, std::unordered_map<const Object*, Object*>& map) {
+std::unique_ptr<GameObject> CloneTree(const GameObject& src,
+                                      std::unordered_map<const Object*, Object*>& map) {
     auto copy = GameObject::CreateDetached(src.Name());
     map[&src] = copy.get();
     copy->SetTag(src.Tag());

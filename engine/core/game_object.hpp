@@ -27,7 +27,7 @@ void Destroy(Object* object);
 void DontDestroyOnLoad(GameObject& object);
 
 class GameObject : public Object {
-public:
+  public:
     // A new active root object in the running world (the current engine's scene).
     static GameObject& Create(std::string name = "GameObject");
     // A new object outside the world: for scene readers and templates. It takes part in the
@@ -87,7 +87,7 @@ public:
     bool SurvivesSceneLoad() const { return survives_load_; }
     bool MarkedForDestroy() const { return destroying_; }
 
-private:
+  private:
     friend class Engine;
     friend void Destroy(Object*);
     friend void DontDestroyOnLoad(GameObject&);

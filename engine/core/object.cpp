@@ -63,17 +63,25 @@ Object* HandleTable::Lookup(std::uint32_t index, std::uint32_t generation) {
     return s.generation == generation ? s.object : nullptr;
 }
 
-std::uint32_t HandleTable::Generation(std::uint32_t index) { return TheTable().slots[index].generation; }
+std::uint32_t HandleTable::Generation(std::uint32_t index) {
+    return TheTable().slots[index].generation;
+}
 
-std::size_t HandleTable::LiveCount() { return TheTable().live; }
+std::size_t HandleTable::LiveCount() {
+    return TheTable().live;
+}
 
 Object::Object() : slot_(HandleTable::Acquire(this)), instance_id_(NextInstanceId()) {}
 
 Object::Object(const Object& other)
     : name_(other.name_), slot_(HandleTable::Acquire(this)), instance_id_(NextInstanceId()) {}
 
-Object::~Object() { HandleTable::Release(slot_); }
+Object::~Object() {
+    HandleTable::Release(slot_);
+}
 
-std::uint32_t Object::HandleGeneration() const { return HandleTable::Generation(slot_); }
+std::uint32_t Object::HandleGeneration() const {
+    return HandleTable::Generation(slot_);
+}
 
 }  // namespace engine

@@ -10,10 +10,10 @@
 namespace engine {
 
 class Object {
-public:
+  public:
     Object();
     virtual ~Object();
-    Object(const Object& other);             // a copy gets a slot of its own
+    Object(const Object& other);  // a copy gets a slot of its own
     Object& operator=(const Object&) = delete;
 
     const std::string& Name() const { return name_; }
@@ -25,22 +25,22 @@ public:
     std::uint32_t HandleIndex() const { return slot_; }
     std::uint32_t HandleGeneration() const;
 
-protected:
+  protected:
     std::string name_;
 
-private:
+  private:
     std::uint32_t slot_;
     std::uint64_t instance_id_;
 };
 
 // The handle table behind Ref<T>. Slots are recycled with a bumped generation.
 class HandleTable {
-public:
+  public:
     static Object* Lookup(std::uint32_t index, std::uint32_t generation);
     static std::uint32_t Generation(std::uint32_t index);
     static std::size_t LiveCount();
 
-private:
+  private:
     friend class Object;
     static std::uint32_t Acquire(Object* obj);
     static void Release(std::uint32_t index);

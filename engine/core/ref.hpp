@@ -11,7 +11,7 @@ namespace engine {
 
 // The untyped part of every Ref: which slot, which generation.
 class RefBase {
-public:
+  public:
     Object* GetObject() const { return HandleTable::Lookup(index_, generation_); }
     void SetObject(const Object* obj) {
         index_ = obj ? obj->HandleIndex() : 0;
@@ -20,14 +20,14 @@ public:
     // True when the ref was set to some object at some time (it may be gone by now).
     bool WasSet() const { return index_ != 0; }
 
-protected:
+  protected:
     std::uint32_t index_ = 0;
     std::uint32_t generation_ = 0;
 };
 
 template <class T>
 class Ref : public RefBase {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(const T* obj) { SetObject(obj); }  // NOLINT: implicit on purpose, like a pointer

@@ -9,7 +9,7 @@ namespace engine {
 class GameObject;
 
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
 
     GameObject& Owner() const { return *owner_; }
@@ -47,7 +47,7 @@ public:
     Vec3 Up() const { return Rotation() * Vec3(0, 1, 0); }
     Vec3 Forward() const { return Rotation() * Vec3(0, 0, 1); }
 
-private:
+  private:
     GameObject* owner_;
     Vec3 local_position_{0, 0, 0};
     Quat local_rotation_{1, 0, 0, 0};

@@ -22,7 +22,7 @@ namespace engine {
 
 template <class... Args>
 class Callback {
-public:
+  public:
     Callback() = default;
 
     // A method of an object.
@@ -45,7 +45,7 @@ public:
                std::memcmp(a.storage_, b.storage_, sizeof(storage_)) == 0;
     }
 
-private:
+  private:
     using Thunk = void (*)(void*, const unsigned char*, Args...);
 
     template <class T>
@@ -74,7 +74,7 @@ Callback<Args...> Bind(T* target, void (C::*method)(Args...)) {
 
 template <class... Args>
 class Event {
-public:
+  public:
     using CallbackType = Callback<Args...>;
 
     void Add(const CallbackType& cb) {
@@ -125,7 +125,7 @@ public:
     }
     void Clear() { list_.reset(); }
 
-private:
+  private:
     using List = std::vector<CallbackType>;
     std::shared_ptr<const List> list_;
 };

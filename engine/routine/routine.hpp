@@ -30,7 +30,7 @@ struct RoutineId {
 enum class WaitKind : std::uint8_t { NextFrame, ScaledSeconds, RealSeconds, EndOfFrame };
 
 class Routine {
-public:
+  public:
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -46,7 +46,7 @@ public:
     struct promise_type {
         std::coroutine_handle<> continuation;  // the routine awaiting this one, if nested
         std::exception_ptr exception;
-        std::uint32_t slot = 0;                // the scheduler entry of the outermost routine
+        std::uint32_t slot = 0;  // the scheduler entry of the outermost routine
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -85,7 +85,7 @@ public:
     // For the scheduler: take over the coroutine frame.
     Handle Release() { return std::exchange(handle_, {}); }
 
-private:
+  private:
     explicit Routine(Handle h) : handle_(h) {}
     void Reset() {
         if (handle_) handle_.destroy();

@@ -136,10 +136,14 @@ bool RoutineScheduler::IsDue(const Entry& e) const {
     const TimeState& t = Engine::Current().TimeNow();
     if (e.frame >= t.frame_count) return false;
     switch (e.kind) {
-        case WaitKind::NextFrame: return true;
-        case WaitKind::ScaledSeconds: return t.time >= e.until;
-        case WaitKind::RealSeconds: return t.unscaled_time >= e.until;
-        case WaitKind::EndOfFrame: return true;
+        case WaitKind::NextFrame:
+            return true;
+        case WaitKind::ScaledSeconds:
+            return t.time >= e.until;
+        case WaitKind::RealSeconds:
+            return t.unscaled_time >= e.until;
+        case WaitKind::EndOfFrame:
+            return true;
     }
     return false;
 }

@@ -13,7 +13,7 @@ namespace engine {
 class Component;
 
 class RoutineScheduler {
-public:
+  public:
     RoutineScheduler() = default;
     ~RoutineScheduler();
     RoutineScheduler(const RoutineScheduler&) = delete;
@@ -31,13 +31,13 @@ public:
 
     void Suspend(std::uint32_t slot, WaitKind kind, double seconds, std::coroutine_handle<> leaf);
 
-private:
+  private:
     struct Entry {
         Routine::Handle root;
         std::coroutine_handle<> leaf;
         Component* owner = nullptr;
-        std::int64_t frame = 0;   // the frame it started waiting in
-        double until = 0;         // the time it waits for
+        std::int64_t frame = 0;  // the frame it started waiting in
+        double until = 0;        // the time it waits for
         std::uint32_t generation = 1;
         std::uint32_t next_free = 0;
         WaitKind kind = WaitKind::NextFrame;

@@ -36,7 +36,8 @@ struct Waiter : engine::Component {
 // `count` root objects, each with one component of type C.
 template <class C>
 void Crowd(std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) engine::GameObject::Create("o" + std::to_string(i)).AddComponent<C>();
+    for (std::size_t i = 0; i < count; ++i)
+        engine::GameObject::Create("o" + std::to_string(i)).AddComponent<C>();
 }
 
 }  // namespace scenarios

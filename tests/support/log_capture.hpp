@@ -11,14 +11,15 @@
 namespace testsupport {
 
 class LogCapture {
-public:
+  public:
     struct Entry {
         engine::LogKind kind;
         std::string message;
     };
     LogCapture()
-        : previous_(engine::SetLogHandler(
-              [this](engine::LogKind k, std::string_view m) { entries_.push_back({k, std::string(m)}); })) {}
+        : previous_(engine::SetLogHandler([this](engine::LogKind k, std::string_view m) {
+              entries_.push_back({k, std::string(m)});
+          })) {}
     ~LogCapture() { engine::SetLogHandler(std::move(previous_)); }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
@@ -37,7 +38,7 @@ public:
     }
     void Clear() { entries_.clear(); }
 
-private:
+  private:
     engine::LogHandler previous_;
     std::vector<Entry> entries_;
 };

@@ -15,7 +15,7 @@ using engine::GameObject;
 std::vector<std::string> g_log;
 
 class Recorder : public engine::Component {
-public:
+  public:
     std::string id;
     void Note(const char* what) { g_log.push_back(id + ":" + what); }
     void Awake() override { Note("Awake"); }
@@ -30,7 +30,7 @@ public:
 
 // No per-frame steps: must never be visited by the frame loop.
 class Quiet : public engine::Component {
-public:
+  public:
     void Awake() override { g_log.push_back("quiet:Awake"); }
 };
 
@@ -42,7 +42,7 @@ Recorder& Rec(GameObject& g, std::string id) {
 }
 
 class Lifecycle : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { g_log.clear(); }
     std::vector<std::string> Take() { return std::exchange(g_log, {}); }
     Engine engine;
@@ -155,8 +155,8 @@ TEST_F(Lifecycle, DestructionDuringFrameHappensAtItsEndAndRefsReadAsNone) {
     engine::Destroy(&g);  // twice is harmless
     EXPECT_TRUE(ref_g) << "still there until the end of the frame";
     engine.Frame();
-    EXPECT_EQ(Take(), (V{"g:Update", "c:Update", "g:LateUpdate", "c:LateUpdate", "c:OnDisable",
-                         "g:OnDisable", "c:OnDestroy", "g:OnDestroy"}));
+    EXPECT_EQ(Take(), (V{"g:Update", "c:Update", "g:LateUpdate", "c:LateUpdate", "c:OnDisable", "g:OnDisable",
+                         "c:OnDestroy", "g:OnDestroy"}));
     EXPECT_FALSE(ref_g);
     EXPECT_FALSE(ref_c);
     EXPECT_EQ(engine.ObjectCount(), 0u);
@@ -224,7 +224,8 @@ TEST_F(Lifecycle, ExceptionInOneComponentIsLoggedAndTheFrameGoesOn) {
     const auto errors = capture.Messages(engine::LogKind::Exception);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("boom"), std::string::npos);
-    EXPECT_EQ(Take(), (V{"after:Awake", "after:OnEnable", "after:Start", "after:Update", "after:LateUpdate"}));
+    EXPECT_EQ(Take(),
+              (V{"after:Awake", "after:OnEnable", "after:Start", "after:Update", "after:LateUpdate"}));
 }
 
 }  // namespace

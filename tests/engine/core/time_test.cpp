@@ -10,7 +10,7 @@ using engine::GameObject;
 using engine::Time;
 
 class Clocks : public ::testing::Test {
-protected:
+  protected:
     engine::FixedClock& Clock() { return static_cast<engine::FixedClock&>(engine.GetClock()); }
     engine::Engine engine;
 };

@@ -17,7 +17,7 @@ void ExpectNear(const Vec3& a, const Vec3& b, float eps = 1e-4f) {
 }
 
 class Transforms : public ::testing::Test {
-protected:
+  protected:
     engine::Engine engine;
 };
 
@@ -25,7 +25,8 @@ TEST_F(Transforms, EulerDegreesRoundTripAndZTurnsInThePicturePlane) {
     const Vec3 cases[] = {{0, 0, 90}, {30, 45, 60}, {0, 180, 0}, {350, 10, 200}, {0, 0, 0}};
     for (const Vec3& e : cases) {
         const Quat q = engine::QuatFromEulerDegrees(e);
-        ExpectNear(engine::QuatFromEulerDegrees(engine::EulerDegreesFromQuat(q)) * Vec3(1, 2, 3), q * Vec3(1, 2, 3));
+        ExpectNear(engine::QuatFromEulerDegrees(engine::EulerDegreesFromQuat(q)) * Vec3(1, 2, 3),
+                   q * Vec3(1, 2, 3));
     }
     ExpectNear(engine::QuatFromEulerDegrees({0, 0, 90}) * Vec3(1, 0, 0), {0, 1, 0});
     ExpectNear(engine::EulerDegreesFromQuat(engine::QuatFromEulerDegrees({0, 0, -90})), {0, 0, 270});

@@ -26,10 +26,12 @@ struct Listener {
     }
 };
 
-void Free(int v) { g_calls.push_back("free" + std::to_string(v)); }
+void Free(int v) {
+    g_calls.push_back("free" + std::to_string(v));
+}
 
 class Events : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { g_calls.clear(); }
     using V = std::vector<std::string>;
     engine::Event<int> ev;

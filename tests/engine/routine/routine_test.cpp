@@ -19,9 +19,11 @@ using engine::WaitRealSeconds;
 using engine::WaitSeconds;
 
 class Host : public engine::Component {
-public:
+  public:
     std::vector<std::string> log;
-    void Note(std::string s) { log.push_back(std::to_string(engine::Time::FrameCount()) + ":" + std::move(s)); }
+    void Note(std::string s) {
+        log.push_back(std::to_string(engine::Time::FrameCount()) + ":" + std::move(s));
+    }
     void Update() override { Note("Update"); }
 
     Routine Frames(int n) {
@@ -76,7 +78,7 @@ public:
 };
 
 class Routines : public ::testing::Test {
-protected:
+  protected:
     Routines() : host(GameObject::Create("host").AddComponent<Host>()) {
         engine.TimeNow().fixed_delta_time = 1.0f;
     }
