@@ -199,8 +199,10 @@ TEST_F(Routines, DestroyingTheObjectEndsItsRoutinesNestedOnesIncluded) {
 
 TEST_F(Routines, CannotStartOnInactiveObject) {
     host.Owner().SetActive(false);
+    testsupport::LogCapture log;
     EXPECT_FALSE(host.StartRoutine(host.Frames(1)).Valid());
     EXPECT_TRUE(Take().empty());
+    EXPECT_TRUE(log.Contains("inactive"));
 }
 
 TEST_F(Routines, ExceptionReachesTheAwaitingRoutineOrIsLoggedAtTheTop) {
