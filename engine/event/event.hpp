@@ -11,7 +11,8 @@
 //   Invoke   calls every entry in the order of adding, over the list as it stood when the
 //            firing began: changes made by a callback take effect at the next firing
 //
-// The list is never changed in place (copy on write), which is what makes the last rule cheap.
+// A firing pins the list it runs over; a change made meanwhile goes to a fresh copy (copy on
+// write), so changes outside a firing cost no copy at all.
 
 #include <cstring>
 #include <memory>
@@ -77,11 +78,7 @@ class Event {
   public:
     using CallbackType = Callback<Args...>;
 
-    void Add(const CallbackType& cb) {
-        auto next = list_ ? std::make_shared<List>(*list_) : std::make_shared<List>();
-        next->push_back(cb);
-        list_ = std::move(next);
-    }
+    void Add(const CallbackType& cb) { Writable().push_back(cb); }
 
     void Remove(const CallbackType& cb) {
         if (!list_) return;
@@ -91,9 +88,8 @@ class Event {
                     list_.reset();
                     return;
                 }
-                auto next = std::make_shared<List>(*list_);
-                next->erase(next->begin() + static_cast<std::ptrdiff_t>(i));
-                list_ = std::move(next);
+                List& list = Writable();
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
                 return;
             }
         }
@@ -110,7 +106,7 @@ class Event {
 
     void Invoke(Args... args) const {
         if (!list_) return;  // an empty event costs only this test
-        const std::shared_ptr<const List> snapshot = list_;
+        const std::shared_ptr<const List> snapshot = list_;  // pins the list for this firing
         for (const CallbackType& cb : *snapshot) cb(args...);
     }
     void operator()(Args... args) const { Invoke(args...); }
@@ -127,7 +123,18 @@ class Event {
 
   private:
     using List = std::vector<CallbackType>;
-    std::shared_ptr<const List> list_;
+
+    // The list to change: the current one when nobody else holds it (no firing under way, no
+    // copy of the event), else a fresh copy, so that a firing in progress keeps its list.
+    List& Writable() {
+        if (!list_)
+            list_ = std::make_shared<List>();
+        else if (list_.use_count() > 1)
+            list_ = std::make_shared<List>(*list_);
+        return *list_;
+    }
+
+    std::shared_ptr<List> list_;
 };
 
 }  // namespace engine
