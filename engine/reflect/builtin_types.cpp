@@ -1,0 +1,24 @@
+// The operations every object and every component offers to action lists and named messages.
+#include <string>
+
+#include "engine/reflect/type_registry.hpp"
+
+namespace engine {
+namespace {
+
+void DeclareComponent(TypeBuilder<Component>& t) {
+    t.Operation("SetEnabled", &Component::SetEnabled);
+}
+
+void DeclareGameObject(TypeBuilder<GameObject>& t) {
+    t.Operation("SetActive", &GameObject::SetActive);
+    t.Operation(
+        "SendMessage",
+        +[](GameObject& g, const std::string& operation) { SendMessageArgs(g, operation, {}); });
+}
+
+[[maybe_unused]] const bool registered = TypeRegistry::Register<Component>("Component", &DeclareComponent) &&
+                                         TypeRegistry::Register<GameObject>("GameObject", &DeclareGameObject);
+
+}  // namespace
+}  // namespace engine
