@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/engine.hpp"
+#include "engine/reflect/type_registry.hpp"
 
 namespace {
 
@@ -118,6 +119,16 @@ TEST_F(TickTest, InitializeMeMakesOneRootDispatcherThatDoesNotSurviveLoads) {
     MyContTime::InitializeMe();
     EXPECT_EQ(MyContTime::_CI(), first);
     EXPECT_EQ(E().ObjectCount(), 1u);
+}
+
+TEST_F(TickTest, ADispatcherPlacedInASceneTakesOverAsTheInstance) {
+    const engine::TypeInfo* type = engine::TypeRegistry::Find("MyContTime");
+    ASSERT_TRUE(type && type->CanCreate());
+    GameObject& level = GameObject::Create("Level");
+    auto& placed = static_cast<MyContTime&>(level.AddComponent(type->Create()));
+    EXPECT_EQ(MyContTime::CI.Get(), &placed);
+    MyContTime::InitializeMe();
+    EXPECT_EQ(E().Find("InstMTimer"), nullptr);
 }
 
 TEST_F(TickTest, ADestroyedDispatcherIsMadeAnewAndServesTheSameLists) {
