@@ -6,7 +6,7 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/time.hpp"
 #include "engine/reflect/type_registry.hpp"
-#include "game/timing/my_math_standin.hpp"
+#include "game/shared/my_math.hpp"
 
 namespace game {
 

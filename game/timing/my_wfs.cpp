@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "engine/core/time.hpp"
-#include "game/timing/my_math_standin.hpp"
+#include "game/shared/my_math.hpp"
 
 namespace game {
 
