@@ -1,16 +1,21 @@
 #include "engine/core/scene_manager.hpp"
 
+#include <fmt/format.h>
+
 #include "engine/core/engine.hpp"
 #include "engine/platform/log.hpp"
+#include "engine/sceneio/project_settings.hpp"
+#include "engine/sceneio/scene_file.hpp"
 
 namespace engine {
 
-SceneManager::SceneManager(Engine& engine) : engine_(engine) {}
+SceneManager::SceneManager(Engine& engine) : engine_(engine), content_dir_("content") {}
 SceneManager::~SceneManager() = default;
 
 bool SceneManager::IsValidSceneName(std::string_view name) {
     if (name.empty() || name == "." || name == "..") return false;
-    return name.find_first_of("/\\") == std::string_view::npos && name.find("..") == std::string_view::npos;
+    return name.find_first_of("/\\") == std::string_view::npos && name.find("..") == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
 }
 
 bool SceneManager::HasScene(std::string_view name) const {
@@ -20,6 +25,10 @@ bool SceneManager::HasScene(std::string_view name) const {
 }
 
 bool SceneManager::LoadScene(std::string_view name) {
+    if (!IsValidSceneName(name)) {
+        LogError("Scene name \"{}\" refused: a scene name is a plain file name", name);
+        return false;
+    }
     if (!HasScene(name)) {
         LogError("Scene \"{}\" is not in the build", name);
         return false;
@@ -29,9 +38,46 @@ bool SceneManager::LoadScene(std::string_view name) {
 }
 
 bool SceneManager::LoadSceneNow(std::string_view name, std::string* error) {
-    (void)name;
-    if (error) *error = "scene files cannot be read yet";
-    return false;
+    const auto fail = [&](std::string message) {
+        LogError("{}", message);
+        if (error) *error = std::move(message);
+        return false;
+    };
+    if (!IsValidSceneName(name))
+        return fail(fmt::format("Scene name \"{}\" refused: a scene name is a plain file name", name));
+    if (!HasScene(name)) return fail(fmt::format("Scene \"{}\" is not in the build", name));
+    if (loading_) {
+        // Asked for from inside a load (an Awake, a SceneLoaded listener): after this one.
+        pending_ = std::string(name);
+        return true;
+    }
+
+    if (settings_from_ != content_dir_) {
+        const std::filesystem::path settings = content_dir_ / "project.json";
+        std::error_code ec;
+        if (std::filesystem::exists(settings, ec)) {
+            std::string message;
+            if (!LoadProjectSettings(settings, &message)) return fail(message);
+        }
+        settings_from_ = content_dir_;
+    }
+
+    // Everything is read and checked before the running scene is touched.
+    SceneContents contents;
+    std::string message;
+    if (!ReadSceneFile(content_dir_ / "scenes" / (std::string(name) + ".json"), contents, &message))
+        return fail(message);
+
+    loading_ = true;
+    engine_.DestroySceneObjects();
+    // The old templates go only now: the old scene's teardown may still have used them.
+    templates_ = std::move(contents.templates);
+    active_name_ = std::string(name);
+    for (auto& root : contents.roots) engine_.AdoptRoot(std::move(root));
+    loading_ = false;
+    const std::string loaded = active_name_;
+    SceneLoaded.Invoke(loaded);
+    return true;
 }
 
 GameObject* SceneManager::Template(std::string_view name) const {

@@ -7,6 +7,9 @@
 // name: path separators, "..", and empty names are refused. A scene file that cannot be read
 // is refused whole, with one message naming the file, the object path and the field; the
 // running scene then stays as it is.
+//
+// The first load from a content folder applies the folder's project.json (layer names and
+// tags), when there is one, before the scene file is read.
 
 #include <filesystem>
 #include <memory>
@@ -22,7 +25,7 @@ class Engine;
 class GameObject;
 
 class SceneManager {
-public:
+  public:
     explicit SceneManager(Engine& engine);
     ~SceneManager();
 
@@ -47,6 +50,7 @@ public:
     // A template (an object kept out of the world, to be copied with Instantiate) of the
     // running scene, by name; nullptr when there is none.
     GameObject* Template(std::string_view name) const;
+    const std::vector<std::unique_ptr<GameObject>>& Templates() const { return templates_; }
 
     // Heard after every finished load, with the scene's name.
     Event<const std::string&> SceneLoaded;
@@ -54,12 +58,14 @@ public:
     // Called by the frame loop.
     void CarryOutPendingLoad();
 
-private:
+  private:
     Engine& engine_;
     std::filesystem::path content_dir_;
     std::string active_name_;
     std::string pending_;
     std::vector<std::unique_ptr<GameObject>> templates_;
+    std::filesystem::path settings_from_;  // the content folder whose project.json is applied
+    bool loading_ = false;
 };
 
 }  // namespace engine

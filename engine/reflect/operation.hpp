@@ -20,7 +20,7 @@
 #include <typeindex>
 #include <vector>
 
-#include "engine/reflect/field_type.hpp"
+#include "engine/reflect/field_type_of.hpp"
 #include "engine/reflect/value.hpp"
 
 namespace engine {

@@ -1,0 +1,112 @@
+#include "engine/sceneio/project_settings.hpp"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <charconv>
+#include <nlohmann/json.hpp>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/layers.hpp"
+#include "engine/platform/files.hpp"
+
+namespace engine {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct Fault {
+    std::string message;
+};
+
+std::string Shown(const Json& j) {
+    std::string s = j.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return s.size() > 40 ? s.substr(0, 37) + "..." : s;
+}
+
+// The engine's own layers (`names` on entry) stay as they are; a project names the others.
+std::array<std::string, Layers::kCount> ReadLayers(const Json& layers,
+                                                   std::array<std::string, Layers::kCount> names) {
+    if (!layers.is_object()) throw Fault{"layers: expected {\"8\": \"Name\", ...}, got " + Shown(layers)};
+    std::unordered_set<std::string> used;
+    for (const auto& n : names)
+        if (!n.empty()) used.insert(n);
+    for (const auto& [key, value] : layers.items()) {
+        int slot = -1;
+        const auto r = std::from_chars(key.data(), key.data() + key.size(), slot);
+        if (r.ec != std::errc() || r.ptr != key.data() + key.size() || slot < 0 || slot >= Layers::kCount)
+            throw Fault{fmt::format("layers: \"{}\": expected a layer number 0..31", key)};
+        if (!value.is_string() || value.get<std::string>().empty())
+            throw Fault{fmt::format("layers: {}: expected a layer name, got {}", key, Shown(value))};
+        const std::string name = value.get<std::string>();
+        auto& current = names[static_cast<std::size_t>(slot)];
+        if (slot < Layers::kFirstUserLayer) {
+            if (name == current) continue;
+            throw Fault{fmt::format("layers: {}: layers 0..{} belong to the engine", key,
+                                    Layers::kFirstUserLayer - 1)};
+        }
+        if (!used.insert(name).second)
+            throw Fault{fmt::format("layers: {}: a second layer named \"{}\"", key, name)};
+        current = name;
+    }
+    return names;
+}
+
+std::vector<std::string> ReadTags(const Json& tags) {
+    if (!tags.is_array()) throw Fault{"tags: expected a list of tag names, got " + Shown(tags)};
+    std::vector<std::string> out;
+    std::unordered_set<std::string> seen;
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        const Json& t = tags[i];
+        if (!t.is_string() || t.get<std::string>().empty())
+            throw Fault{fmt::format("tags[{}]: expected a tag name, got {}", i, Shown(t))};
+        if (!seen.insert(t.get<std::string>()).second)
+            throw Fault{fmt::format("tags[{}]: \"{}\" is listed twice", i, t.get<std::string>())};
+        out.push_back(t.get<std::string>());
+    }
+    return out;
+}
+
+}  // namespace
+
+bool ApplyProjectSettingsText(std::string_view text, std::string_view file_label, std::string* error) {
+    const auto fail = [&](std::string_view message) {
+        if (error) *error = fmt::format("{}: {}", file_label, message);
+        return false;
+    };
+    Json doc;
+    try {
+        doc = Json::parse(text, nullptr, true, /*ignore_comments=*/true);
+    } catch (const Json::parse_error& e) {
+        std::string_view what = e.what();
+        if (const std::size_t close = what.find("] "); close != std::string_view::npos)
+            what.remove_prefix(close + 2);
+        return fail(what);
+    }
+    if (!doc.is_object()) return fail("expected {\"format\": 1, \"layers\": {...}, \"tags\": [...]}");
+    if (doc.contains("format") && doc["format"] != 1)
+        return fail("format: expected 1, got " + Shown(doc["format"]));
+    // Sections other than layers and tags belong to other parts of the engine.
+    const auto built_in = Layers::BuiltInNames();
+    try {
+        const auto layers = doc.contains("layers") ? ReadLayers(doc["layers"], built_in) : built_in;
+        const auto tags = doc.contains("tags") ? ReadTags(doc["tags"]) : std::vector<std::string>{};
+        Layers::SetNames(layers);
+        Tags::SetProjectTags(tags);
+    } catch (const Fault& f) {
+        return fail(f.message);
+    }
+    return true;
+}
+
+bool LoadProjectSettings(const std::filesystem::path& path, std::string* error) {
+    const TextResult text = ReadAllText(path);
+    if (!text) {
+        if (error) *error = fmt::format("{}: cannot be read: {}", path.string(), text.error);
+        return false;
+    }
+    return ApplyProjectSettingsText(text.value, path.string(), error);
+}
+
+}  // namespace engine

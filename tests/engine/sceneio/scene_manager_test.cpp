@@ -1,0 +1,233 @@
+// Scene loads: carried out at the end of the frame, keeping what survives loads, refusing bad
+// names, missing scenes and broken files without touching the running scene.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/scene_manager.hpp"
+#include "engine/reflect/type_registry.hpp"
+#include "engine/sceneio/project_settings.hpp"
+#include "engine/sceneio/scene_file.hpp"
+#include "tests/support/log_capture.hpp"
+
+namespace {
+
+using engine::GameObject;
+using engine::Ref;
+
+std::vector<std::string> g_log;
+
+// Notes its lifecycle with its label and the scene that was active at the time.
+class SceneManagerProbe : public engine::Component {
+  public:
+    std::string Label;
+    int Count = 0;
+    Ref<GameObject> Star;
+    Ref<GameObject> Buddy;
+
+    void Note(const char* what) {
+        g_log.push_back(Label + ":" + what + ":" + engine::Engine::Current().Scenes().ActiveSceneName());
+    }
+    void Awake() override { Note("Awake"); }
+    void Update() override { Note("Update"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+};
+
+LODESTONE_REGISTER_COMPONENT(SceneManagerProbe, "SceneManagerProbe") {
+    t.Field("Label", &SceneManagerProbe::Label);
+    t.Field("Count", &SceneManagerProbe::Count);
+    t.Field("Star", &SceneManagerProbe::Star);
+    t.Field("Buddy", &SceneManagerProbe::Buddy);
+}
+
+const std::filesystem::path kDataDir = LODESTONE_TEST_DATA_DIR;
+
+class SceneManager : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        g_log.clear();
+        engine::Layers::ResetToDefaults();
+        engine::Tags::ResetToDefaults();
+        scenes.SetContentDir(kDataDir);
+    }
+    void TearDown() override {
+        engine::Layers::ResetToDefaults();
+        engine::Tags::ResetToDefaults();
+    }
+    std::vector<std::string> Take() { return std::exchange(g_log, {}); }
+    std::vector<std::string> RootNames() const {
+        std::vector<std::string> out;
+        for (const auto& r : engine.Roots()) out.push_back(r->Name());
+        return out;
+    }
+
+    engine::Engine engine;
+    engine::SceneManager& scenes = engine.Scenes();
+    testsupport::LogCapture log;
+};
+
+using V = std::vector<std::string>;
+
+TEST_F(SceneManager, LoadsAtTheEndOfTheFrameAndKeepsSurvivors) {
+    scenes.SceneLoaded.Add(+[](const std::string& name) { g_log.push_back("loaded " + name); });
+    ASSERT_TRUE(scenes.LoadSceneNow("SceneManagerFirst"));
+    EXPECT_EQ(Take(), (V{"level:Awake:SceneManagerFirst", "ball:Awake:SceneManagerFirst",
+                         "hud:Awake:SceneManagerFirst", "loaded SceneManagerFirst"}));
+    auto& keeper = GameObject::Create("Keeper");
+    engine::DontDestroyOnLoad(keeper);
+    auto* hud = engine.Find("Hud")->GetComponent<SceneManagerProbe>();
+    engine.Find("Hud")->SetParent(&keeper);  // goes along with the survivor
+
+    ASSERT_TRUE(scenes.LoadScene("SceneManagerSecond"));
+    EXPECT_TRUE(scenes.LoadPending());
+    EXPECT_EQ(scenes.ActiveSceneName(), "SceneManagerFirst");
+    engine.Frame();
+    const V log_of_frame = Take();
+    // The frame ran on the old scene; the load came after it.
+    EXPECT_EQ(log_of_frame.front(), "level:Update:SceneManagerFirst");
+    EXPECT_EQ(std::count(log_of_frame.begin(), log_of_frame.end(), "hud:OnDestroy:SceneManagerFirst"), 0);
+    EXPECT_EQ(log_of_frame.back(), "loaded SceneManagerSecond");
+    EXPECT_NE(std::find(log_of_frame.begin(), log_of_frame.end(), "level:OnDestroy:SceneManagerFirst"),
+              log_of_frame.end());
+    EXPECT_NE(std::find(log_of_frame.begin(), log_of_frame.end(), "menu:Awake:SceneManagerSecond"),
+              log_of_frame.end());
+    EXPECT_EQ(scenes.ActiveSceneName(), "SceneManagerSecond");
+    EXPECT_EQ(RootNames(), (V{"Keeper", "Menu"}));
+    EXPECT_EQ(keeper.FindChild("Hud")->GetComponent<SceneManagerProbe>(), hud);
+    EXPECT_FALSE(scenes.LoadPending());
+}
+
+TEST_F(SceneManager, RefusesBadNamesAndScenesNotInTheBuild) {
+    ASSERT_TRUE(scenes.LoadSceneNow("SceneManagerFirst"));
+    Take();
+    for (const char* name :
+         {"", ".", "..", "../scenes/SceneManagerFirst", "scenes/SceneManagerFirst", "a\\b", "x..y"}) {
+        log.Clear();
+        std::string error;
+        EXPECT_FALSE(scenes.LoadScene(name)) << name;
+        EXPECT_FALSE(scenes.LoadSceneNow(name, &error)) << name;
+        EXPECT_EQ(error,
+                  std::string("Scene name \"") + name + "\" refused: a scene name is a plain file name");
+        EXPECT_EQ(log.Messages(engine::LogKind::Error).size(), 2u) << name;
+    }
+    std::string error;
+    EXPECT_FALSE(scenes.HasScene("Nowhere"));
+    EXPECT_FALSE(scenes.LoadScene("Nowhere"));
+    EXPECT_FALSE(scenes.LoadSceneNow("Nowhere", &error));
+    EXPECT_EQ(error, "Scene \"Nowhere\" is not in the build");
+    EXPECT_FALSE(scenes.LoadPending());
+    engine.Frame();
+    EXPECT_EQ(scenes.ActiveSceneName(), "SceneManagerFirst");
+    EXPECT_EQ(RootNames(), (V{"Level", "Hud"}));
+}
+
+TEST_F(SceneManager, BrokenFileLeavesTheRunningSceneAsItWas) {
+    ASSERT_TRUE(scenes.LoadSceneNow("SceneManagerFirst"));
+    GameObject* level = engine.Find("Level");
+    GameObject* star = scenes.Template("Star");
+    const std::size_t objects = engine.ObjectCount();
+    Take();
+    int heard = 0;
+    static int* s_heard = &heard;
+    scenes.SceneLoaded.Add(+[](const std::string&) { ++*s_heard; });
+
+    std::string error;
+    EXPECT_FALSE(scenes.LoadSceneNow("SceneManagerBroken", &error));
+    EXPECT_EQ(error, (kDataDir / "scenes" / "SceneManagerBroken.json").string() +
+                         ": Level/Thing: SceneManagerProbe.Count: expected a whole number, got \"lots\"");
+    EXPECT_EQ(log.Messages(engine::LogKind::Error), (V{error}));
+    // Requested for the end of a frame, it fails the same way.
+    EXPECT_TRUE(scenes.LoadScene("SceneManagerBroken"));
+    engine.Frame();
+    EXPECT_EQ(scenes.ActiveSceneName(), "SceneManagerFirst");
+    EXPECT_EQ(engine.Find("Level"), level);
+    EXPECT_EQ(scenes.Template("Star"), star);
+    EXPECT_EQ(engine.ObjectCount(), objects);
+    EXPECT_EQ(heard, 0);
+    EXPECT_EQ(Take(), (V{"level:Update:SceneManagerFirst", "ball:Update:SceneManagerFirst",
+                         "hud:Update:SceneManagerFirst"}));
+}
+
+TEST_F(SceneManager, TemplatesAreCopiedIntoTheWorldAndGoWithTheirScene) {
+    ASSERT_TRUE(scenes.LoadSceneNow("SceneManagerFirst"));
+    GameObject* star = scenes.Template("Star");
+    ASSERT_NE(star, nullptr);
+    EXPECT_FALSE(star->InWorld());
+    EXPECT_EQ(engine.Find("Level")->GetComponent<SceneManagerProbe>()->Star.Get(), star);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "star:Awake:SceneManagerFirst"), 0);  // templates sleep
+
+    GameObject& copy = engine::Instantiate(*star);
+    EXPECT_TRUE(copy.InWorld());
+    EXPECT_EQ(copy.GetComponent<SceneManagerProbe>()->Buddy.Get(), copy.FindChild("Glow"));
+
+    // The written running scene is the file's scene again (the copy included, survivors not).
+    auto& keeper = GameObject::Create("Keeper");
+    engine::DontDestroyOnLoad(keeper);
+    engine::Destroy(&copy);
+    engine.Frame();
+    engine::SceneContents file;
+    std::string error;
+    ASSERT_TRUE(engine::ReadSceneFile(kDataDir / "scenes" / "SceneManagerFirst.json", file, &error)) << error;
+    EXPECT_EQ(engine::WriteRunningScene(engine), engine::WriteSceneText(file));
+
+    const Ref<GameObject> old_star = star;
+    ASSERT_TRUE(scenes.LoadSceneNow("SceneManagerSecond"));
+    EXPECT_EQ(scenes.Template("Star"), nullptr);
+    EXPECT_EQ(old_star.Get(), nullptr);
+}
+
+TEST_F(SceneManager, ProjectSettingsNameLayersAndTags) {
+    // The shipped settings hold the game's names.
+    std::string error;
+    ASSERT_TRUE(engine::LoadProjectSettings(
+        std::filesystem::path(LODESTONE_TEST_CONTENT_DIR) / "project.json", &error))
+        << error;
+    EXPECT_EQ(engine::Layers::NameToLayer("BallGoal"), 8);
+    EXPECT_EQ(engine::Layers::NameToLayer("UI"), 5);
+    EXPECT_TRUE(engine::Tags::IsKnown("MovableWood"));
+    EXPECT_TRUE(engine::Tags::IsKnown("Player"));
+
+    // Sections of other parts of the engine are passed over; faulty files change nothing.
+    ASSERT_TRUE(engine::ApplyProjectSettingsText(
+        R"({"format": 1, "layers": {"9": "Goo"}, "tags": ["Slimy"], "collisions": {"Goo": ["Goo"]}})",
+        "p.json", &error))
+        << error;
+    EXPECT_EQ(engine::Layers::NameToLayer("Goo"), 9);
+    EXPECT_EQ(engine::Layers::NameToLayer("BallGoal"), -1);
+    const struct {
+        const char* text;
+        const char* message;
+    } bad[] = {
+        {R"({"layers": {"3": "Mine"}})", "p.json: layers: 3: layers 0..7 belong to the engine"},
+        {R"({"layers": {"40": "Far"}})", "p.json: layers: \"40\": expected a layer number 0..31"},
+        {R"({"layers": {"9": "A", "10": "A"}})", "p.json: layers: 10: a second layer named \"A\""},
+        {R"({"tags": ["A", 3]})", "p.json: tags[1]: expected a tag name, got 3"},
+        {R"({"format": 2})", "p.json: format: expected 1, got 2"},
+    };
+    for (const auto& b : bad) {
+        EXPECT_FALSE(engine::ApplyProjectSettingsText(b.text, "p.json", &error)) << b.text;
+        EXPECT_EQ(error, b.message);
+        EXPECT_EQ(engine::Layers::NameToLayer("Goo"), 9);
+        EXPECT_TRUE(engine::Tags::IsKnown("Slimy"));
+    }
+
+    // A content folder's settings apply before its first scene is read.
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("lodestone-sceneio-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "scenes");
+    std::ofstream(dir / "project.json") << R"({"layers": {"20": "Lava"}, "tags": ["Hot"]})";
+    std::ofstream(dir / "scenes" / "Pit.json")
+        << R"({"format": 1, "objects": [{"name": "Pit", "layer": "Lava", "tag": "Hot"}]})";
+    scenes.SetContentDir(dir);
+    EXPECT_TRUE(scenes.LoadSceneNow("Pit", &error)) << error;
+    EXPECT_EQ(engine.Find("Pit")->Layer(), 20);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
