@@ -23,6 +23,10 @@ LODESTONE_REGISTER_ENUM(Mood, {"Calm", Mood::Calm}, {"Angry", Mood::Angry}, {"Sl
 class ReflectTarget : public engine::Component {
   public:
     int Hits = 0;
+    int Total() const {  // the result is dropped when called by name
+        g_calls.push_back("total " + std::to_string(Hits));
+        return Hits;
+    }
 };
 
 struct Waypoint {
@@ -72,6 +76,7 @@ class ReflectEcho : public engine::Component {
 
 LODESTONE_REGISTER_COMPONENT(ReflectTarget, "ReflectTarget") {
     t.Field("Hits", &ReflectTarget::Hits);
+    t.Operation("Total", &ReflectTarget::Total);
 }
 
 LODESTONE_REGISTER_COMPONENT(ReflectProbe, "ReflectProbe") {
@@ -151,7 +156,9 @@ TEST_F(Reflect, OperationsConvertTheirArguments) {
     EXPECT_TRUE(type.FindOperation("Steer")->Invoke(probe, steer_by_number));
     EXPECT_TRUE(type.FindOperation("Poke")->Invoke(probe, poke_via_object));
     EXPECT_TRUE(type.FindOperation("Mark")->Invoke(probe, mark_none));
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"hey*3", "2.000000:5", "0.500000:1", "poke", "mark none"}));
+    EXPECT_TRUE(engine::TypeRegistry::Of(target)->FindOperation("Total")->Invoke(target, {}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"hey*3", "2.000000:5", "0.500000:1", "poke", "mark none",
+                                                 "total 1"}));
     EXPECT_EQ(target.Hits, 1);
     EXPECT_TRUE(log.Entries().empty());
 }
@@ -223,19 +230,20 @@ TEST_F(Reflect, ActionListsRunInOrderAndSkipDestroyedTargets) {
     EXPECT_TRUE(list.Add(door, "SetActive", {false}));
     EXPECT_TRUE(list.Add(pa, "Ping"));
     EXPECT_TRUE(list.Add(pb, "Shout", {"bye", 1}));
+    EXPECT_TRUE(list.Add(a, "SendMessage", {"Ping"}));
     EXPECT_FALSE(list.Add(pa, "Fly"));                  // no such operation
     EXPECT_FALSE(list.Add(door, "SetActive", {"no"}));  // does not fit
-    EXPECT_EQ(list.Size(), 4u);
+    EXPECT_EQ(list.Size(), 5u);
 
     list.Invoke();
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"ping b", "ping a", "bye*1"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"ping b", "ping a", "bye*1", "ping a"}));
     EXPECT_FALSE(door.ActiveSelf());
 
     engine::Destroy(&b);
     engine.Frame();
     g_calls.clear();
     list.Invoke();
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"ping a"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"ping a", "ping a"}));
 }
 
 TEST_F(Reflect, CopiesPointInsideTheCopiedSubtreeAndOutsideStays) {
