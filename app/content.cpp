@@ -4,7 +4,6 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/scene_manager.hpp"
-#include "engine/sceneio/project_settings.hpp"
 
 namespace app {
 
@@ -23,8 +22,6 @@ bool PrepareContent(engine::Engine& engine, const std::filesystem::path& dir, st
         if (error) *error = "no content folder at " + dir.string() + " (set LODESTONE_CONTENT_DIR)";
         return false;
     }
-    const std::filesystem::path project = dir / "project.json";
-    if (std::filesystem::exists(project, ec) && !engine::LoadProjectSettings(project, error)) return false;
     engine.Scenes().SetContentDir(dir);
     return true;
 }

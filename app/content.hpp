@@ -13,7 +13,8 @@ namespace app {
 // $LODESTONE_CONTENT_DIR when set, else the content folder of the build.
 std::filesystem::path DefaultContentDir();
 
-// Points the engine's scene manager at `dir` and reads the project settings (layers, tags).
+// Points the engine's scene manager at `dir`; its first scene load applies the folder's
+// project settings (layers, tags).
 bool PrepareContent(engine::Engine& engine, const std::filesystem::path& dir, std::string* error);
 
 }  // namespace app
