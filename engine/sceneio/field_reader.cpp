@@ -12,6 +12,19 @@
 
 namespace engine::sceneio {
 
+bool ParseJson(std::string_view text, Json& out, std::string& message) {
+    try {
+        out = Json::parse(text, nullptr, true, /*ignore_comments=*/true);
+        return true;
+    } catch (const Json::parse_error& e) {
+        std::string_view what = e.what();
+        if (const std::size_t close = what.find("] "); close != std::string_view::npos)
+            what.remove_prefix(close + 2);
+        message = std::string(what);
+        return false;
+    }
+}
+
 std::string Shown(const Json& j) {
     std::string s = j.dump(-1, ' ', false, Json::error_handler_t::replace);
     if (s.size() > 40) s = s.substr(0, 37) + "...";

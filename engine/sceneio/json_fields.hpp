@@ -22,6 +22,10 @@ struct SceneError {
     std::string message;
 };
 
+// Parses JSON text, comments allowed. On a fault, `message` gets the parser's own words
+// ("parse error at line 3, column 5: ...") without its internal tag.
+bool ParseJson(std::string_view text, Json& out, std::string& message);
+
 // A short rendering of a value for "got ..." in messages.
 std::string Shown(const Json& j);
 // A float as the shortest decimal that reads back as the same float ("0.1", not 0.100000001).

@@ -4,26 +4,22 @@
 
 #include <array>
 #include <charconv>
-#include <nlohmann/json.hpp>
 #include <unordered_set>
 #include <vector>
 
 #include "engine/core/layers.hpp"
 #include "engine/platform/files.hpp"
+#include "engine/sceneio/json_fields.hpp"
 
 namespace engine {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using sceneio::Json;
+using sceneio::Shown;
 
 struct Fault {
     std::string message;
 };
-
-std::string Shown(const Json& j) {
-    std::string s = j.dump(-1, ' ', false, Json::error_handler_t::replace);
-    return s.size() > 40 ? s.substr(0, 37) + "..." : s;
-}
 
 // The engine's own layers (`names` on entry) stay as they are; a project names the others.
 std::array<std::string, Layers::kCount> ReadLayers(const Json& layers,
@@ -76,14 +72,7 @@ bool ApplyProjectSettingsText(std::string_view text, std::string_view file_label
         return false;
     };
     Json doc;
-    try {
-        doc = Json::parse(text, nullptr, true, /*ignore_comments=*/true);
-    } catch (const Json::parse_error& e) {
-        std::string_view what = e.what();
-        if (const std::size_t close = what.find("] "); close != std::string_view::npos)
-            what.remove_prefix(close + 2);
-        return fail(what);
-    }
+    if (std::string message; !sceneio::ParseJson(text, doc, message)) return fail(message);
     if (!doc.is_object()) return fail("expected {\"format\": 1, \"layers\": {...}, \"tags\": [...]}");
     if (doc.contains("format") && doc["format"] != 1)
         return fail("format: expected 1, got " + Shown(doc["format"]));

@@ -208,15 +208,7 @@ bool ReadSceneText(std::string_view text, std::string_view file_label, SceneCont
         return false;
     };
     Json doc;
-    try {
-        doc = Json::parse(text, nullptr, true, /*ignore_comments=*/true);
-    } catch (const Json::parse_error& e) {
-        // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." without the tag.
-        std::string_view what = e.what();
-        if (const std::size_t close = what.find("] "); close != std::string_view::npos)
-            what.remove_prefix(close + 2);
-        return fail(what);
-    }
+    if (std::string message; !sceneio::ParseJson(text, doc, message)) return fail(message);
     SceneContents built;
     try {
         SceneReader().Read(doc, built);
