@@ -1,8 +1,12 @@
 #include "engine/core/engine.hpp"
 
+#include <cxxabi.h>
 #include <algorithm>
 #include <cassert>
+#include <cstdlib>
 #include <exception>
+#include <memory>
+#include <string>
 
 #include "engine/core/scene_manager.hpp"
 #include "engine/platform/log.hpp"
@@ -10,15 +14,24 @@
 namespace engine {
 namespace {
 Engine* g_current = nullptr;
+
+// "game::RollTheBall" rather than the compiler's mangled name, for messages.
+std::string ClassName(const Component& c) {
+    const char* mangled = typeid(c).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> plain(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                 std::free);
+    return status == 0 && plain ? std::string(plain.get()) : std::string(mangled);
 }
+}  // namespace
 
 void SafeCall(Component& c, void (Component::*step)()) {
     try {
         (c.*step)();
     } catch (const std::exception& e) {
-        LogException("{} on \"{}\": {}", typeid(c).name(), c.Owner().Path(), e.what());
+        LogException("{} on \"{}\": {}", ClassName(c), c.Owner().Path(), e.what());
     } catch (...) {
-        LogException("{} on \"{}\": unknown exception", typeid(c).name(), c.Owner().Path());
+        LogException("{} on \"{}\": unknown exception", ClassName(c), c.Owner().Path());
     }
 }
 
