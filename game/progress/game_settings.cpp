@@ -1,0 +1,115 @@
+#include "game/progress/game_settings.hpp"
+
+#include <charconv>
+#include <cstdlib>
+#include <optional>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/scene_manager.hpp"
+#include "engine/platform/log.hpp"
+#include "engine/sceneio/settings_file.hpp"
+
+namespace game {
+namespace {
+
+std::optional<GameSettings>& Current() {
+    static std::optional<GameSettings> current;
+    return current;
+}
+
+bool ParseSalt(std::string_view hex, std::array<std::uint8_t, 8>& out) {
+    if (hex.size() != 16) return false;
+    std::array<std::uint8_t, 8> bytes{};
+    for (std::size_t i = 0; i < 8; ++i) {
+        const auto r = std::from_chars(hex.data() + 2 * i, hex.data() + 2 * i + 2, bytes[i], 16);
+        if (r.ec != std::errc() || r.ptr != hex.data() + 2 * i + 2) return false;
+    }
+    out = bytes;
+    return true;
+}
+
+// The file's value, then the environment's, for one setting.
+class Source {
+  public:
+    explicit Source(engine::SettingsMap file) : file_(std::move(file)) {}
+    std::optional<std::string> Find(const char* key, const char* env) const {
+        if (const char* e = std::getenv(env); e && *e) return std::string(e);
+        if (auto it = file_.find(key); it != file_.end()) return it->second;
+        return std::nullopt;
+    }
+    void Text(const char* key, const char* env, std::string& out) const {
+        if (auto v = Find(key, env)) out = *v;
+    }
+
+  private:
+    engine::SettingsMap file_;
+};
+
+GameSettings Read(const std::filesystem::path& content_dir) {
+    GameSettings s = GameSettings::Defaults();
+    engine::SettingsMap file;
+    const std::filesystem::path path = content_dir / "settings.json";
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) {
+        std::string error;
+        if (!engine::ReadSettingsFile(path, file, &error)) engine::LogError("Settings: {}", error);
+    }
+    const Source src(std::move(file));
+    src.Text("save.passphrase_base64", "LODESTONE_SAVE_PASSPHRASE_BASE64", s.SavePassphraseBase64);
+    if (auto salt = src.Find("save.salt_hex", "LODESTONE_SAVE_SALT_HEX");
+        salt && !ParseSalt(*salt, s.SaveSalt))
+        engine::LogError("Settings: save.salt_hex: expected 16 hex digits; the shipped salt stays");
+    src.Text("ads.app_id", "LODESTONE_AD_APP_ID", s.AdAppId);
+    src.Text("ads.interstitial_unit_id", "LODESTONE_AD_INTERSTITIAL_ID", s.InterstitialAdUnitId);
+    src.Text("ads.rewarded_unit_id", "LODESTONE_AD_REWARDED_ID", s.RewardedAdUnitId);
+    src.Text("store.page", "LODESTONE_STORE_PAGE", s.StorePage);
+    src.Text("connectivity.probe_host", "LODESTONE_PROBE_HOST", s.ProbeHost);
+    src.Text("connectivity.probe_page", "LODESTONE_PROBE_PAGE", s.ProbePage);
+    if (auto port = src.Find("connectivity.probe_port", "LODESTONE_PROBE_PORT")) {
+        unsigned value = 0;
+        const auto r = std::from_chars(port->data(), port->data() + port->size(), value);
+        if (r.ec == std::errc() && r.ptr == port->data() + port->size() && value > 0 && value < 65536)
+            s.ProbePort = static_cast<std::uint16_t>(value);
+        else
+            engine::LogError("Settings: connectivity.probe_port: \"{}\" is not a port; {} stays", *port,
+                             s.ProbePort);
+    }
+    return s;
+}
+
+}  // namespace
+
+GameSettings GameSettings::Defaults() {
+    GameSettings s;
+    s.SavePassphraseBase64 = "cnlpY292NDQ2b3NpSU5VNmxYeVdOcW85MnE1OGFnVEhWYnJrNGtlcW51";
+    s.SaveSalt = {0x15, 0xab, 0x86, 0xda, 0x4c, 0xa1, 0x52, 0x7b};
+    s.AdAppId = "lodestone-local-app";
+    s.InterstitialAdUnitId = "lodestone-local-interstitial";
+    s.RewardedAdUnitId = "lodestone-local-rewarded";
+    s.StorePage = "http://127.0.0.1/lodestone";
+    s.ProbeHost = "127.0.0.1";
+    s.ProbePort = 80;
+    s.ProbePage = "http://127.0.0.1/";
+    return s;
+}
+
+const GameSettings& GameSettings::Get() {
+    if (!Current()) {
+        const std::filesystem::path dir = engine::Engine::HasCurrent()
+                                              ? engine::Engine::Current().Scenes().ContentDir()
+                                              : std::filesystem::path("content");
+        Current() = Read(dir);
+    }
+    return *Current();
+}
+
+const GameSettings& GameSettings::Reload(const std::filesystem::path& content_dir) {
+    Current() = Read(content_dir);
+    return *Current();
+}
+
+void GameSettings::Set(const GameSettings& s) {
+    Current() = s;
+}
+
+}  // namespace game

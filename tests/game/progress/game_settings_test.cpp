@@ -1,0 +1,70 @@
+// The game's configuration values: the shipped file, the environment over it, bad values.
+#include "game/progress/game_settings.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "tests/support/log_capture.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class GameSettingsTest : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        for (const char* v : {"LODESTONE_SAVE_SALT_HEX", "LODESTONE_PROBE_PORT", "LODESTONE_STORE_PAGE"})
+            ::unsetenv(v);
+        game::GameSettings::Set(game::GameSettings::Defaults());
+        fs::remove_all(dir_);
+    }
+    fs::path Content(const std::string& settings) {
+        fs::create_directories(dir_);
+        std::ofstream(dir_ / "settings.json") << settings;
+        return dir_;
+    }
+    fs::path dir_ = fs::temp_directory_path() / ("lodestone-settings-" + std::to_string(::getpid()));
+};
+
+TEST_F(GameSettingsTest, ShippedFileHoldsTheDefaults) {
+    const game::GameSettings& s = game::GameSettings::Reload(LODESTONE_TEST_CONTENT_DIR);
+    const game::GameSettings d = game::GameSettings::Defaults();
+    EXPECT_EQ(s.SavePassphraseBase64, d.SavePassphraseBase64);
+    EXPECT_EQ(s.SavePassphraseBase64.size(), 56u);
+    EXPECT_EQ(s.SaveSalt, d.SaveSalt);
+    EXPECT_EQ(s.AdAppId, d.AdAppId);
+    EXPECT_EQ(s.StorePage, d.StorePage);
+    EXPECT_EQ(s.ProbeHost, "127.0.0.1");
+    EXPECT_EQ(s.ProbePort, 80);
+}
+
+TEST_F(GameSettingsTest, EnvironmentOverridesTheFileAndBadValuesKeepTheDefault) {
+    const fs::path dir =
+        Content(R"({"save": {"salt_hex": "0001020304050607"}, "store": {"page": "from-file"}})");
+    EXPECT_EQ(game::GameSettings::Reload(dir).SaveSalt,
+              (std::array<std::uint8_t, 8>{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(game::GameSettings::Get().StorePage, "from-file");
+
+    ::setenv("LODESTONE_STORE_PAGE", "from-env", 1);
+    ::setenv("LODESTONE_SAVE_SALT_HEX", "not hex at all!!", 1);
+    ::setenv("LODESTONE_PROBE_PORT", "70000", 1);
+    testsupport::LogCapture log;
+    const game::GameSettings& s = game::GameSettings::Reload(dir);
+    EXPECT_EQ(s.StorePage, "from-env");
+    EXPECT_EQ(s.SaveSalt, game::GameSettings::Defaults().SaveSalt);
+    EXPECT_EQ(s.ProbePort, 80);
+    EXPECT_TRUE(log.Contains("salt_hex"));
+    EXPECT_TRUE(log.Contains("probe_port"));
+}
+
+TEST_F(GameSettingsTest, MalformedFileIsReportedAndDefaultsServe) {
+    testsupport::LogCapture log;
+    const game::GameSettings& s = game::GameSettings::Reload(Content("{\"save\": [1, 2]}"));
+    EXPECT_EQ(s.SavePassphraseBase64, game::GameSettings::Defaults().SavePassphraseBase64);
+    EXPECT_TRUE(log.Contains("settings.json"));
+}
+
+}  // namespace
