@@ -2,13 +2,65 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
+#include <csignal>
 #include <ostream>
 
 #include "app/content.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/scene_manager.hpp"
+#include "engine/platform/app_events.hpp"
 
 namespace app {
+namespace {
+
+// Set by the signal handler, read by the frame loop: the only thing a handler may safely do.
+std::atomic<int> g_stop_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free,
+              "the stop flag must be safe to set from a signal handler");
+
+extern "C" void OnStopSignal(int signal_number) {
+    g_stop_signal.store(signal_number, std::memory_order_relaxed);
+}
+
+// Catches SIGINT and SIGTERM for as long as it lives and puts the previous handlers back.
+class StopSignals {
+  public:
+    StopSignals() {
+        g_stop_signal.store(0);
+        struct sigaction action = {};
+        action.sa_handler = &OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &previous_int_);
+        sigaction(SIGTERM, &action, &previous_term_);
+    }
+    ~StopSignals() {
+        sigaction(SIGINT, &previous_int_, nullptr);
+        sigaction(SIGTERM, &previous_term_, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+  private:
+    struct sigaction previous_int_ = {};
+    struct sigaction previous_term_ = {};
+};
+
+}  // namespace
+
+FramesRun RunFramesUntilStopped(engine::Engine& engine, std::int64_t frames) {
+    FramesRun run;
+    const StopSignals signals;
+    while (run.frames < frames) {
+        engine.Frame();
+        ++run.frames;
+        if ((run.stop_signal = g_stop_signal.load(std::memory_order_relaxed)) != 0) break;
+    }
+    // The game saves here; the handlers stay in place so that a second signal cannot cut the
+    // save short.
+    engine::NotifyAppQuit();
+    return run;
+}
 
 int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream& err) {
     engine::Engine engine(std::make_unique<engine::FixedClock>(options.frame_seconds));
@@ -30,12 +82,14 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
         err << "lodestone: " << error << "\n";
         return 1;
     }
-    engine.RunFrames(options.frames);
+    const FramesRun run = RunFramesUntilStopped(engine, options.frames);
+    if (run.stop_signal != 0)
+        err << fmt::format("lodestone: stopped by signal {} after {} frames\n", run.stop_signal, run.frames);
     const engine::TimeState& t = engine.TimeNow();
     out << fmt::format(
         "lodestone: scene \"{}\": {} frames, {:.3f} s scaled, {:.3f} s real, {} objects alive\n",
         engine.Scenes().ActiveSceneName(), t.frame_count, t.time, t.unscaled_time, engine.ObjectCount());
-    return 0;
+    return run.stop_signal != 0 ? 128 + run.stop_signal : 0;
 }
 
 }  // namespace app

@@ -7,6 +7,10 @@
 #include <iosfwd>
 #include <string>
 
+namespace engine {
+class Engine;
+}
+
 namespace app {
 
 struct HeadlessOptions {
@@ -17,7 +21,20 @@ struct HeadlessOptions {
 };
 
 // Runs the scene and prints one summary line to `out`; errors go to `err`. Returns the exit
-// code: 0 when the scene ran, 1 when it could not be loaded.
+// code: 0 when the scene ran, 1 when it could not be loaded, 128 + the signal's number when
+// SIGINT or SIGTERM stopped it early.
 int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream& err);
+
+// How a run of frames ended.
+struct FramesRun {
+    std::int64_t frames = 0;  // frames completed
+    int stop_signal = 0;      // SIGINT or SIGTERM when one stopped the run, else 0
+};
+
+// Runs up to `frames` frames of `engine`. SIGINT and SIGTERM, while this runs, stop it
+// between two frames instead of killing the process; the handlers in force before are put
+// back on return. Either way the run ends by telling the game that the app quits
+// (engine::NotifyAppQuit), with the world still standing, so the game can save.
+FramesRun RunFramesUntilStopped(engine::Engine& engine, std::int64_t frames);
 
 }  // namespace app
