@@ -35,6 +35,9 @@ const char* ConnectResultName(ConnectResult result);
 ConnectResult TcpConnect(std::string_view host_ipv4, std::uint16_t port, std::chrono::milliseconds timeout,
                          std::string* error = nullptr);
 
+// Whether `text` is a numeric IPv4 address ("127.0.0.1"); nothing is looked up.
+bool IsIpv4Address(std::string_view text);
+
 // The first IPv4 address of `name` as dotted text ("127.0.0.1"), or none when the name has
 // none or cannot be looked up. A numeric address is given back as it is, without a lookup.
 std::optional<std::string> ResolveHost(std::string_view name);

@@ -120,6 +120,12 @@ ConnectResult TcpConnect(std::string_view host_ipv4, std::uint16_t port, std::ch
     // `socket` closes here, connected or not.
 }
 
+bool IsIpv4Address(std::string_view text) {
+    const auto host = detail::AsCString(text);
+    in_addr numeric{};
+    return host && ::inet_pton(AF_INET, host->c_str(), &numeric) == 1;
+}
+
 std::optional<std::string> ResolveHost(std::string_view name) {
     // The longest name DNS can carry is 253 characters.
     if (name.empty() || name.size() > 253 || name.find('\0') != std::string_view::npos) return std::nullopt;

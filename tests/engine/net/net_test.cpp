@@ -67,6 +67,10 @@ TEST(ResolveHost, GivesNumericAddressesBackAndLooksUpLocalhost) {
     EXPECT_EQ(engine::net::ResolveHost(""), std::nullopt);
     EXPECT_EQ(engine::net::ResolveHost(std::string(254, 'a')), std::nullopt);
     EXPECT_EQ(engine::net::ResolveHost(std::string_view("local\0host", 10)), std::nullopt);
+
+    EXPECT_TRUE(engine::net::IsIpv4Address("192.168.0.1"));
+    for (const char* text : {"localhost", "", "1.2.3", "1.2.3.4.5", "::1", " 1.2.3.4"})
+        EXPECT_FALSE(engine::net::IsIpv4Address(text)) << text;
 }
 
 TEST(HttpGet, FetchesAPageAndSendsAPlainRequest) {
