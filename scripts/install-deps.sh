@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Lodestone builds and tests with. Quick and silent when
 # everything is already there, so every command in the README can call it first.
+# With --fuzz it also installs clang 14 and its libFuzzer runtime, for the fuzz preset.
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  nlohmann-json3-dev libglm-dev libfmt-dev libcli11-dev
+  nlohmann-json3-dev libglm-dev libfmt-dev libcli11-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang-14 libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -8,15 +8,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "engine/core/game_object.hpp"
 #include "engine/core/layers.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/ref.hpp"
+#include "game/progress/my_text.hpp"
 #include "game/shared/enum_values.hpp"
 #include "game/shared/my_math.hpp"
 
@@ -96,6 +100,33 @@ class MyUtilities {
         return static_cast<T*>(CopyComponent(static_cast<const engine::Component&>(from), destination));
     }
 
+    // ---- Serialized values (game/progress/object_stream.cpp) ----------------------------------
+    // A value is written as a one-object stream of the remoting object-stream format: the 17-byte
+    // stream header, one object-string record (a text) or one class record with a single primitive
+    // member "m_value" (a number or bool), and the message end. The reader takes exactly the streams
+    // the writer makes, byte for byte, and throws CodecError for anything else: another record, a
+    // length beyond the data, a bool byte other than 0 or 1, an overlong length prefix, bytes after
+    // the end. So a stream that reads back is always the one the value writes.
+    //
+    // The serialized value, or none for an absent one. A text longer than 2^31 - 1 bytes has no
+    // stream form and throws CodecError.
+    static std::optional<std::vector<std::uint8_t>> ToByteArray(const std::optional<SerialValue>& obj);
+    // The value of a serialized stream (an empty input is no stream).
+    static SerialValue FromByteArray(std::span<const std::uint8_t> bytes);
+    // The same for a stream that must hold a T; a value of another kind throws CodecError.
+    template <class T>
+    static T FromByteArrayAs(std::span<const std::uint8_t> bytes);
+    // Base64 of the serialized value; an absent value throws CodecError.
+    static std::string ObjectToString(const std::optional<SerialValue>& obj);
+    // The value of a Base64 text made by ObjectToString; bad Base64 or a bad stream throws CodecError.
+    static SerialValue StringToObject(std::string_view base64);
+
+    // Standard Base64: A-Z a-z 0-9 + /, "=" fill, no line breaks.
+    static std::string ByteArrayToString(std::span<const std::uint8_t> bytes);
+    // Its decoding. Spaces, tabs and line breaks anywhere are ignored; what is left must be whole
+    // groups of four with at most two "=" at the very end. Anything else throws CodecError.
+    static std::vector<std::uint8_t> StringToByteArray(std::string_view text);
+
   private:
     template <class L>
     static const auto* ListOf(const L& entry) {
@@ -113,6 +144,14 @@ std::vector<T> MyUtilities::EnumItems() {
     std::stable_sort(items.begin(), items.end(),
                      [](T a, T b) { return static_cast<U>(a) < static_cast<U>(b); });
     return items;
+}
+
+template <class T>
+T MyUtilities::FromByteArrayAs(std::span<const std::uint8_t> bytes) {
+    SerialValue value = FromByteArray(bytes);
+    if (T* held = std::get_if<T>(&value)) return std::move(*held);
+    throw CodecError(std::string("serialized value: expected ") +
+                     SerialKindName(SerialValue(std::in_place_type<T>)) + ", found " + SerialKindName(value));
 }
 
 template <class Lists, class T>
