@@ -1,0 +1,55 @@
+#include "engine/ui/button.hpp"
+
+#include <cmath>
+
+#include "engine/core/game_object.hpp"
+#include "engine/core/transform.hpp"
+#include "engine/reflect/type_registry.hpp"
+
+namespace engine::ui {
+
+LODESTONE_REGISTER_COMPONENT(WidgetCollider, "WidgetCollider") {
+    t.Field("Size", &WidgetCollider::Size);
+    t.Field("Center", &WidgetCollider::Center);
+}
+
+LODESTONE_REGISTER_COMPONENT(Button, "Button") {
+    t.Field("OnPress", &Button::OnPress);
+    t.Field("OnRelease", &Button::OnRelease);
+    t.Field("OnClick", &Button::OnClick);
+    t.Operation("Press", &Button::Press);
+    t.Operation("Release", &Button::Release);
+    t.Operation("Click", &Button::Click);
+}
+
+bool WidgetCollider::Contains(Vec2 world_point) const {
+    const Vec3 local = GetTransform().InverseTransformPoint(Vec3(world_point, 0.0f));
+    return std::abs(local.x - Center.x) <= Size.x * 0.5f && std::abs(local.y - Center.y) <= Size.y * 0.5f;
+}
+
+bool Button::IsInteractable() const {
+    if (!IsActiveAndEnabled()) return false;
+    for (const WidgetCollider* collider : Owner().GetComponents<WidgetCollider>())
+        if (collider->Enabled()) return true;
+    return false;
+}
+
+void Button::Press() {
+    Fire(OnPress, Pressed);
+}
+void Button::Release() {
+    Fire(OnRelease, Released);
+}
+void Button::Click() {
+    Fire(OnClick, Clicked);
+}
+
+void Button::Fire(const ActionList& actions, const Event<>& event) {
+    if (!IsInteractable()) return;
+    // Both are decided at the start: a call that hides the dialog this button sits on still
+    // lets the code's listeners hear the click that did it.
+    actions.Invoke();
+    event.Invoke();
+}
+
+}  // namespace engine::ui
