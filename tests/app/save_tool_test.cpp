@@ -1,0 +1,230 @@
+// The save tools: a file written from JSON shows as the same JSON, defaults fill what the JSON
+// leaves out, and broken files and broken JSON end with one message and exit code 1.
+#include "app/save_tool.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/platform/data_dir.hpp"
+#include "game/progress/game_settings.hpp"
+#include "game/progress/my_ja.hpp"
+#include "game/progress/my_text.hpp"
+#include "game/progress/values_to_save.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+struct Outcome {
+    int code;
+    std::string out, err;
+};
+
+class SaveToolTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        game::GameSettings::Set(game::GameSettings::Defaults());
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        game::GameSettings::Set(game::GameSettings::Defaults());
+        fs::remove_all(dir_);
+    }
+
+    fs::path File(const std::string& name, std::string_view contents) const {
+        std::ofstream(dir_ / name, std::ios::binary) << contents;
+        return dir_ / name;
+    }
+    static Outcome Show(const std::optional<fs::path>& file) {
+        std::ostringstream out, err;
+        const int code = app::SaveShow(file, out, err);
+        return {code, out.str(), err.str()};
+    }
+    static Outcome Write(const fs::path& json, const fs::path& file, std::string_view stdin_text = {}) {
+        std::istringstream in{std::string(stdin_text)};
+        std::ostringstream out, err;
+        const int code = app::SaveWrite(json, file, in, out, err);
+        return {code, out.str(), err.str()};
+    }
+    // A save file written from `json` through the tool.
+    fs::path Written(std::string_view json, const std::string& name = "SF_1.df") {
+        const Outcome w = Write(File(name + ".json", json), dir_ / name);
+        EXPECT_EQ(w.code, 0) << w.err;
+        return dir_ / name;
+    }
+
+    fs::path dir_ =
+        fs::temp_directory_path() / ("lodestone-savetool-" + std::to_string(::getpid()) + "-" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+};
+
+// One line on the error stream, nothing else.
+void ExpectOneMessage(const Outcome& r, std::string_view what) {
+    EXPECT_EQ(r.code, 1) << what;
+    EXPECT_FALSE(r.err.empty()) << what;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << what << ": " << r.err;
+    EXPECT_TRUE(r.err.starts_with("lodestone save ")) << r.err;
+}
+
+game::ValuesToSave Played() {
+    game::ValuesToSave v;
+    v.PutFileCheckValues();
+    v.GameVersionS = "1.2.3";
+    v.RateUs = 11;
+    v.GameLaunchCount = 9;
+    v.Music = false;
+    v.PlayedTime = 1234.5;
+    v.LastAdShown = 0.1;
+    v.CurrentCoin = -3;
+    v.TotalCoin = 2147483647;
+    v.MaxLevelPassed = "20.5";
+    for (int i = 1; i <= 47; ++i) {
+        const std::string name = std::to_string(i);
+        v.LevelsStars = game::MyJa::AddStringMJ(name, std::to_string(i % 4), v.LevelsStars);
+        v.LevelsCoins = game::MyJa::AddStringMJ(name, "100", v.LevelsCoins);
+        v.LevelsHints = game::MyJa::AddStringMJ(name, "3", v.LevelsHints);
+        v.LevelsHasSeen = game::MyJa::AddStringMJ(name, "1", v.LevelsHasSeen);
+        v.LevelsOtherDetails = game::MyJa::AddStringMJ(name, "0", v.LevelsOtherDetails);
+    }
+    return v;
+}
+
+TEST_F(SaveToolTest, WriteThenShowGivesTheSameJson) {
+    const std::string json = app::SaveRecordToJson(Played(), 100020030, 4);
+    const fs::path file = Written(json);
+
+    // The file: a byte-order mark, then the Base64 cipher text of the save string.
+    const std::string bytes = [&] {
+        std::ifstream f(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    }();
+    ASSERT_TRUE(bytes.starts_with("\xEF\xBB\xBF"));
+    EXPECT_EQ(bytes.substr(3), Played().SaveToString(true, 100020030, 4));
+
+    const Outcome shown = Show(file);
+    EXPECT_EQ(shown.code, 0) << shown.err;
+    EXPECT_EQ(shown.err, "");
+    EXPECT_EQ(shown.out, json + "\n");
+    const Json doc = Json::parse(shown.out);
+    EXPECT_EQ(doc["version"], 100020030);
+    EXPECT_EQ(doc["detections"], 4);
+    EXPECT_EQ(doc["record"].size(), 22u);
+    EXPECT_EQ(doc["record"].begin().key(), "checkFlo");
+    EXPECT_EQ(doc["record"]["LastAdShown"], 0.1);
+    EXPECT_EQ(doc["record"]["Music"], false);
+
+    // And once more through stdin: the same file again.
+    const Outcome again = Write("-", dir_ / "again.df", shown.out);
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(Show(dir_ / "again.df").out, shown.out);
+}
+
+TEST_F(SaveToolTest, WriteFillsWhatTheJsonLeavesOut) {
+    const Outcome shown = Show(Written(R"({"record": {"CurrentCoin": 12, "LevelsStars": "x"}})"));
+    EXPECT_EQ(shown.code, 0) << shown.err;
+    game::ValuesToSave expected;
+    expected.PutFileCheckValues();
+    expected.CurrentCoin = 12;
+    expected.LevelsStars = "x";
+    EXPECT_EQ(shown.out,
+              app::SaveRecordToJson(expected, game::MyText::GameVersionToInt(game::AppVersion), 0) + "\n");
+
+    const Json empty = Json::parse(Show(Written("{}", "empty.df")).out);
+    EXPECT_EQ(empty["record"]["HintsCount"], 5);
+    EXPECT_EQ(empty["record"]["CheckStr"], game::ValuesToSave::FileCheckStr);
+}
+
+TEST_F(SaveToolTest, ShowReadsThePlayersOwnFileByDefault) {
+    const engine::ScopedPersistentDataPath data(dir_.string());
+    Written(R"({"record": {"MaxLevelPassed": "7"}})");
+    const Outcome shown = Show(std::nullopt);
+    EXPECT_EQ(shown.code, 0) << shown.err;
+    EXPECT_EQ(Json::parse(shown.out)["record"]["MaxLevelPassed"], "7");
+}
+
+TEST_F(SaveToolTest, BrokenFilesEndWithOneMessage) {
+    const std::string good = [&] {
+        std::ifstream f(Written("{}", "good.df"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    }();
+    // Encrypted under another pass phrase, and a valid cipher text of something that is no save.
+    game::GameSettings other = game::GameSettings::Defaults();
+    other.SavePassphraseBase64 = game::MyText::Base64Encode("a different pass phrase of forty-two chars");
+    game::GameSettings::Set(other);
+    const std::string foreign = game::ValuesToSave{}.SaveToString(true, 0, 0);
+    game::GameSettings::Set(game::GameSettings::Defaults());
+    const std::string pass = game::MyText::Base64Decode(game::GameSettings::Get().SavePassphraseBase64);
+
+    fs::create_directories(dir_ / "folder");
+    const struct {
+        const char* what;
+        fs::path file;
+    } cases[] = {
+        {"missing", dir_ / "nothing-here.df"},
+        {"a folder", dir_ / "folder"},
+        {"empty", File("empty", "")},
+        {"only a byte-order mark", File("bom", "\xEF\xBB\xBF")},
+        {"not Base64", File("text", "\xEF\xBB\xBFthis is not a save file")},
+        {"garbage bytes", File("garbage", std::string("\x00\xFF\x13\x80garbage", 11))},
+        {"truncated", File("truncated", good.substr(0, good.size() / 2))},
+        {"truncated to whole blocks", File("blocks", good.substr(0, 3 + 64))},
+        {"another pass phrase", File("foreign", foreign)},
+        {"not encrypted", File("plain", game::ValuesToSave{}.SaveToString(false, 0, 0))},
+        {"a cipher text of no save", File("nosave", game::MyText::AES_Encrypt("hello", pass, 1000))},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = Show(c.file);
+        ExpectOneMessage(r, c.what);
+        EXPECT_EQ(r.out, "") << c.what;
+    }
+}
+
+TEST_F(SaveToolTest, FileWithoutTheFileCheckValuesIsShownAndRefused) {
+    const std::string json =
+        fmt::format(R"({{"record": {{"CheckStr": "{}"}}}})", game::ValuesToSave::InMemoryCheckStr);
+    const Outcome r = Show(Written(json));
+    ExpectOneMessage(r, "in-memory check values");
+    EXPECT_NE(r.err.find("check values"), std::string::npos);
+    EXPECT_EQ(Json::parse(r.out)["record"]["CheckStr"], game::ValuesToSave::InMemoryCheckStr);
+}
+
+TEST_F(SaveToolTest, BrokenJsonIsRefusedAndNoFileIsWritten) {
+    const struct {
+        const char* what;
+        const char* json;
+    } cases[] = {
+        {"not JSON", "{\"record\": "},
+        {"an array", "[1, 2]"},
+        {"an unknown key", R"({"versoin": 1})"},
+        {"an unknown member", R"({"record": {"Coins": 1}})"},
+        {"a bool as a number", R"({"record": {"Music": 1}})"},
+        {"a number as text", R"({"record": {"MaxLevelPassed": 4}})"},
+        {"a byte out of range", R"({"record": {"RateUs": 256}})"},
+        {"a negative byte", R"({"record": {"RateUs": -1}})"},
+        {"an integer out of range", R"({"record": {"CurrentCoin": 2147483648}})"},
+        {"a fraction for an integer", R"({"record": {"HintsCount": 1.5}})"},
+        {"a float out of range", R"({"record": {"checkFlo": 1e39}})"},
+        {"a version as text", R"({"version": "1.2.3"})"},
+        {"a record that is a list", R"({"record": []})"},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = Write(File("in.json", c.json), dir_ / "out.df");
+        ExpectOneMessage(r, c.what);
+        EXPECT_FALSE(fs::exists(dir_ / "out.df")) << c.what;
+    }
+    ExpectOneMessage(Write(dir_ / "no.json", dir_ / "out.df"), "a missing JSON file");
+    ExpectOneMessage(Write(File("ok.json", "{}"), dir_ / "no-such-folder" / "out.df"), "a missing folder");
+    fs::create_directories(dir_ / "target");
+    ExpectOneMessage(Write(File("ok.json", "{}"), dir_ / "target"), "a folder as the target");
+}
+
+}  // namespace
