@@ -15,10 +15,6 @@ void NotifyAppQuit() {
     AppQuit.Invoke();
 }
 
-std::string AppVersion() {
-    return "0.1";
-}
-
 void OpenUrl(std::string_view url) {
     // A headless or desktop build made here never starts another program on the caller's
     // behalf; the address is reported so that a player or a test can see what was asked for.

@@ -4,13 +4,12 @@
 // close) and the headless runner (SIGINT, SIGTERM, the end of a run) report here; the game
 // listens, chiefly to write the player's progress before the app may be killed.
 //
-// Also here: the app's version text and opening a web address, the other two things the game
-// asks of the app rather than of a scene.
+// Also here: opening a web address, the other thing the game asks of the app rather than of a
+// scene.
 //
 // Everything here runs on the main thread. A signal handler must not call the Notify functions
 // (they run game code): it sets a flag that the frame loop reads between frames.
 
-#include <string>
 #include <string_view>
 
 #include "engine/event/event.hpp"
@@ -25,10 +24,6 @@ extern Event<> AppQuit;
 
 void NotifyAppPause(bool paused);
 void NotifyAppQuit();
-
-// The app's version, a dotted number ("1.2.3"). Kept in step with the project version in the
-// top-level CMakeLists.txt.
-std::string AppVersion();
 
 // Asks the platform to show a web address in the browser or store. Builds made here have no
 // browser to hand it to: the address is only written to the log, and nothing is launched.

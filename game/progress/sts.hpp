@@ -95,8 +95,6 @@ class STS : public engine::Component {
     // A fixed configuration text: 1 the save pass phrase, 2 the ad app id, 3 the interstitial and
     // 4 the rewarded ad-unit id; anything else empty. `par` is not used.
     static std::string GMMP(int ind, int par = 0);
-    // The app's version text, as written into the save record.
-    static std::string AppVersion();
 
     // --- level tables ---------------------------------------------------------------------------
 

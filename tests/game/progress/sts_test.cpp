@@ -1,0 +1,541 @@
+// The game-state service: first start, the star and coin bookkeeping, the seen levels, the
+// rating countdown and question, saving on pause and quit, and what happens to a save file
+// that cannot be read or written.
+#include "game/progress/sts.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/platform/app_events.hpp"
+#include "engine/platform/data_dir.hpp"
+#include "engine/platform/files.hpp"
+#include "engine/sceneio/scene_file.hpp"
+#include "engine/ui/button.hpp"
+#include "game/ads/my_network.hpp"
+#include "game/progress/game_settings.hpp"
+#include "game/progress/level_control.hpp"
+#include "game/progress/my_ja.hpp"
+#include "game/progress/my_text.hpp"
+#include "game/progress/values_to_save.hpp"
+#include "game/ui/ui_manager.hpp"
+#include "tests/engine/net/loopback.hpp"
+#include "tests/support/log_capture.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::GameObject;
+using game::MyJa;
+using game::STS;
+using game::ValuesToSave;
+
+std::string Data(std::string_view name, std::string_view table) {
+    const std::optional<game::FieldString> found = MyJa::GetDataFromField(name, table);
+    return found ? found->Data : "<none>";
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const fs::path& path, std::string_view text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A data folder of its own per test, fresh process-wide service state, the shipped settings.
+class Sts : public ::testing::Test {
+  protected:
+    Sts()
+        : dir_(fs::temp_directory_path() / ("lodestone-sts-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name())),
+          data_path_((fs::remove_all(dir_), fs::create_directories(dir_), dir_.string())) {
+        STS::ResetForTests();
+        game::GameSettings::Set(game::GameSettings::Defaults());
+        engine_ = std::make_unique<engine::Engine>();
+    }
+    ~Sts() override {
+        engine_.reset();
+        STS::ResetForTests();
+        game::GameSettings::Set(game::GameSettings::Defaults());
+        fs::remove_all(dir_);
+    }
+
+    // The service on a root object of its own, as the first scene brings it.
+    STS& Start(const char* name = "GameState") { return GameObject::Create(name).AddComponent<STS>(); }
+
+    // Ends this run without saving and clears the data folder: the next Start is a first start.
+    void Fresh() {
+        engine_.reset();
+        STS::ResetForTests();
+        fs::remove_all(SaveFile());
+        engine_ = std::make_unique<engine::Engine>();
+    }
+
+    // Quits this run (the game saves) and starts the next one on the same data folder, as a
+    // new process would: the service's static state is gone.
+    STS& Restart() {
+        engine::NotifyAppQuit();
+        engine_.reset();
+        STS::ResetForTests();
+        engine_ = std::make_unique<engine::Engine>();
+        return Start();
+    }
+
+    ValuesToSave& Rec() const { return *STS::Record(); }
+    fs::path SaveFile() const { return dir_ / "SF_1.df"; }
+    fs::path KeptFile() const { return dir_ / "SF_1.df.bad"; }
+
+    fs::path dir_;
+    engine::ScopedPersistentDataPath data_path_;
+    testsupport::LogCapture log_;
+    std::unique_ptr<engine::Engine> engine_;
+};
+
+TEST_F(Sts, FirstStartFillsEveryTableAndCountsTheLaunch) {
+    STS& sts = Start();
+    EXPECT_EQ(STS::CI.Get(), &sts);
+    EXPECT_TRUE(STS::LoadOK);
+    ASSERT_EQ(STS::VS(), STS::Record());
+    EXPECT_FALSE(Rec().HoldsFileCheckValues());  // the in-memory set is in the record
+    EXPECT_EQ(Rec().GameLaunchCount, 1);
+    EXPECT_EQ(STS::TotalStar, 0);
+    EXPECT_FALSE(sts.AskRateUs);
+    EXPECT_EQ(Rec().GameVersionS, game::AppVersion);
+    for (std::string_view name : game::LevelControl::Levels) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Data(name, Rec().LevelsStars), "-1");
+        EXPECT_EQ(Data(name, Rec().LevelsCoins), "0");
+        EXPECT_EQ(Data(name, Rec().LevelsOtherDetails), "0");
+        const bool first_four = name == "1" || name == "2" || name == "3" || name == "4";
+        EXPECT_EQ(Data(name, Rec().LevelsHints), first_four ? "3" : "<none>");
+        EXPECT_EQ(STS::GetLevelStars(name), -1);
+    }
+    EXPECT_EQ(MyJa::GetAllFromMJ(Rec().LevelsStars)->size(), 47u);
+    EXPECT_TRUE(log_.Messages(engine::LogKind::Error).empty());
+    EXPECT_FALSE(fs::exists(SaveFile()));  // nothing is written before a pause or quit
+}
+
+TEST_F(Sts, SetLevelStarNeverLowersAndAddsOnlyWhatWasGained) {
+    struct Case {
+        const char* stored;  // nullptr: the table has no record of the level
+        int star;
+        int kept;
+        int gained;
+    };
+    const Case cases[] = {
+        {"3", 2, 3, 0}, {"1", 3, 3, 2}, {"-1", 0, 0, 0}, {"-1", 2, 2, 2}, {"0", 1, 1, 1}, {nullptr, 2, 2, 2},
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "missing");
+        // Level 1 holds 2 stars; level 7 what the case says; "99" is in no table.
+        Rec().LevelsStars = MyJa::AddStringMJ("1", "2", "");
+        if (c.stored) Rec().LevelsStars = MyJa::AddStringMJ("7", c.stored, Rec().LevelsStars);
+        STS::LevelStarsCache.reset();
+        STS::InitializeLevelStrings();  // sums the stars
+        const char* name = c.stored ? "7" : "99";
+        const int before = STS::TotalStar;
+
+        STS::SetLevelStar(name, c.star, 0);
+
+        EXPECT_EQ(STS::GetLevelStars(name), c.kept);
+        EXPECT_EQ(Data(name, Rec().LevelsStars), std::to_string(c.kept));
+        EXPECT_EQ(STS::TotalStar - before, c.gained);
+    }
+    EXPECT_TRUE(log_.Messages(engine::LogKind::Error).empty());
+}
+
+TEST_F(Sts, ABetterCoinCountIsStoredAndCreditedOnlyByTheDifference) {
+    Start();
+    STS::SetLevelStar(6, 1, 4);  // index 6 is the level named 5
+    EXPECT_EQ(Data("5", Rec().LevelsCoins), "4");
+    EXPECT_EQ(Rec().CurrentCoin, 4);
+    STS::SetLevelStar("5", 2, 2);  // fewer coins: nothing changes
+    EXPECT_EQ(STS::GetLevelCoins("5"), 4);
+    STS::SetLevelStar("5", 2, 6);
+    EXPECT_EQ(STS::GetLevelCoins(6), 6);
+    EXPECT_EQ(Data("5", Rec().LevelsCoins), "6");
+    EXPECT_EQ(Rec().CurrentCoin, 6);
+    EXPECT_EQ(Rec().TotalCoin, 6);
+    EXPECT_EQ(Rec().SpendedCoin, 0);
+    EXPECT_EQ(STS::TotalStar, 2);
+
+    STS::CurrBuySellCalc(2.9f, true, STS::CurrType::Coin);  // spends 2: the amount is truncated
+    EXPECT_EQ(Rec().CurrentCoin, 4);
+    EXPECT_EQ(Rec().SpendedCoin, 2);
+    EXPECT_FALSE(STS::CurrCheckAmount(1, STS::CurrType::Coin));
+}
+
+TEST_F(Sts, ALevelNoTableHoldsIsLoggedOnceAndCountsZero) {
+    Start();
+    EXPECT_EQ(STS::GetLevelStars("46"), 0);
+    EXPECT_EQ(STS::GetLevelStars("46"), 0);
+    EXPECT_EQ(STS::GetLevelStars(48), 0);  // outside the catalogue: the name "0"
+    EXPECT_EQ(log_.Messages(engine::LogKind::Error),
+              (std::vector<std::string>{"error no level name: 46", "error no level name: 0"}));
+}
+
+TEST_F(Sts, SeenLevels) {
+    Start();
+    EXPECT_FALSE(STS::GetLevelHasSeen("3"));  // no record
+    STS::SetLevelHasSeen(3, false);           // the level's start marks it seen whatever it passes
+    EXPECT_TRUE(STS::GetLevelHasSeen("3"));
+    EXPECT_TRUE(STS::GetLevelHasSeen(3));
+    STS::SetLevelHasSeen("3", false);
+    EXPECT_FALSE(STS::GetLevelHasSeen("3"));
+    EXPECT_EQ(Data("3", Rec().LevelsHasSeen), "0");
+    for (const char* data : {"", "yes", "2", "1x"}) {
+        Rec().LevelsHasSeen = MyJa::AddStringMJ("8", data, "");
+        EXPECT_FALSE(STS::GetLevelHasSeen("8")) << data;
+    }
+}
+
+TEST_F(Sts, ProgressSurvivesAQuitAndTheNextStart) {
+    Start();
+    STS::SetLevelStar("1", 3, 2);
+    STS::SetLevelStar("4.5", 2, 0);
+    STS::SetLevelStar("20.5", 0, 0);
+    STS::SetLevelHasSeen("1", true);
+    Rec().PlayedTime = 125;
+    Rec().RateUs = 2;
+    Rec().LevelsHints = MyJa::EditStringMJ("9", "1", Rec().LevelsHints);
+
+    Restart();  // quit saves
+
+    const std::string file = ReadFile(SaveFile());
+    ASSERT_TRUE(file.starts_with("\xEF\xBB\xBF"));
+    EXPECT_EQ(file.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=", 3),
+              std::string::npos);
+    EXPECT_TRUE(STS::LoadOK);
+    EXPECT_EQ(Rec().GameLaunchCount, 2);
+    EXPECT_EQ(STS::GetLevelStars("1"), 3);
+    EXPECT_EQ(STS::GetLevelStars(5), 2);
+    EXPECT_EQ(STS::GetLevelStars("20.5"), 0);
+    EXPECT_EQ(STS::GetLevelStars("2"), -1);
+    EXPECT_EQ(STS::TotalStar, 5);
+    EXPECT_EQ(STS::GetLevelCoins("1"), 2);
+    EXPECT_EQ(Rec().CurrentCoin, 2);
+    EXPECT_TRUE(STS::GetLevelHasSeen("1"));
+    EXPECT_EQ(Rec().PlayedTime, 125);
+    EXPECT_EQ(Rec().RateUs, 2);
+    EXPECT_EQ(Data("9", Rec().LevelsHints), "1");
+    EXPECT_FALSE(Rec().HoldsFileCheckValues());  // back to the in-memory set after the load
+    EXPECT_FALSE(fs::exists(KeptFile()));
+    EXPECT_TRUE(log_.Messages(engine::LogKind::Error).empty());
+}
+
+TEST_F(Sts, EachPauseWritesOnceAndAPauseDuringASaveWritesNothing) {
+    Start();
+    engine::NotifyAppPause(true);
+    ASSERT_TRUE(fs::exists(SaveFile()));
+    fs::remove(SaveFile());
+    engine::NotifyAppPause(true);  // a second pause right after the first
+    ASSERT_TRUE(fs::exists(SaveFile()));
+    fs::remove(SaveFile());
+
+    engine::NotifyAppPause(false);  // resuming saves nothing
+    STS::Saving = true;             // as while a save is under way
+    engine::NotifyAppPause(true);
+    EXPECT_FALSE(fs::exists(SaveFile()));
+    STS::Saving = false;
+
+    engine::NotifyAppQuit();
+    EXPECT_TRUE(fs::exists(SaveFile()));
+    EXPECT_FALSE(STS::Saving);
+}
+
+TEST_F(Sts, ASecondServiceDestroysItselfWithoutLoadingOrSaving) {
+    STS& first = Start();
+    STS::SetLevelStar("2", 1, 0);  // not saved yet: a second load would lose it
+    Start("LaterScene");
+    EXPECT_EQ(STS::CI.Get(), &first);
+    EXPECT_EQ(STS::GetLevelStars("2"), 1);
+    EXPECT_EQ(engine::AppPause.Count(), 1u);
+    engine_->Frame();
+    EXPECT_EQ(engine_->Find("LaterScene"), nullptr);
+    EXPECT_EQ(STS::CI.Get(), &first);
+    EXPECT_TRUE(first.Owner().SurvivesSceneLoad());
+}
+
+TEST_F(Sts, FixedPathsAndTexts) {
+    EXPECT_EQ(STS::GimmePath(1), (dir_ / "SF_1.df").string());
+    EXPECT_EQ(STS::GimmePath(2), (dir_ / "Log.txt").string());
+    EXPECT_EQ(STS::GimmePath(0), "");
+    EXPECT_EQ(STS::GimmePath(3), "");
+    const game::GameSettings& s = game::GameSettings::Get();
+    EXPECT_EQ(STS::GMMP(1).size(), 42u);
+    EXPECT_EQ(STS::GMMP(1, 7), game::MyText::Base64Decode(s.SavePassphraseBase64));
+    EXPECT_EQ(STS::GMMP(2), s.AdAppId);
+    EXPECT_EQ(STS::GMMP(3), s.InterstitialAdUnitId);
+    EXPECT_EQ(STS::GMMP(4), s.RewardedAdUnitId);
+    EXPECT_EQ(STS::GMMP(5, 1), "");
+    EXPECT_EQ(STS::GMMP(0), "");
+    EXPECT_FALSE(std::any_cast<bool>(STS::GetVals(STS::GetValsE::ShowAboutUsBool)));
+    EXPECT_FALSE(STS::GetVals(static_cast<STS::GetValsE>(1)).has_value());
+}
+
+// The rating countdown over one start: the file's launch count, RateUs and seen levels before,
+// RateUs and the question after.
+TEST_F(Sts, TheRatingCountdownMovesOnlyForAPlayerWhoHasComeSomeWay) {
+    struct Case {
+        double launches;  // in the file; the start adds one
+        const char* seen;
+        int rate_before;
+        int rate_after;
+        bool asked;
+    };
+    const Case cases[] = {
+        {0, "9", 0, 0, false}, {0, "9", 12, 12, false},  // the first start never asks
+        {1, "", 0, 0, false},  {1, "8", 12, 12, false},  // none of 9, 10, 11 seen
+        {1, "10", 0, 0, true}, {1, "11", 12, 11, false}, {1, "9", 11, 0, true},
+        {5, "9", 1, 1, false}, {5, "11", 2, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.launches << " " << c.seen << " " << c.rate_before);
+        Fresh();
+        Start();
+        Rec().GameLaunchCount = c.launches;
+        Rec().RateUs = static_cast<std::uint8_t>(c.rate_before);
+        if (*c.seen) STS::SetLevelHasSeen(c.seen, true);
+        STS& sts = Restart();
+        EXPECT_EQ(Rec().RateUs, c.rate_after);
+        EXPECT_EQ(sts.AskRateUs, c.asked);
+    }
+}
+
+TEST_F(Sts, PlayTimeGrowsByFiveEveryFiveScaledSecondsWhileTheServiceIsActive) {
+    STS& sts = Start();
+    const int frames_per_second = 45;
+    engine_->RunFrames(11 * frames_per_second);
+    EXPECT_EQ(Rec().PlayedTime, 10);
+    sts.Owner().SetActive(false);
+    engine_->RunFrames(10 * frames_per_second);
+    EXPECT_EQ(Rec().PlayedTime, 10);
+}
+
+// --- damaged and unwritable save files ------------------------------------------------------------
+
+// A save file of another kind of damage each: all load as failed, go on with fresh tables, and
+// are kept aside before the next save replaces them.
+TEST_F(Sts, AnUnreadableSaveFileFailsTheLoadAndIsKeptAsideOnceBeforeTheNextSave) {
+    Start();
+    STS::SetLevelStar("1", 3, 0);
+    engine::NotifyAppQuit();
+    const std::string good = ReadFile(SaveFile());
+
+    ValuesToSave unchecked;  // a sound record, but written without the file's check values
+    const std::string unchecked_file =
+        "\xEF\xBB\xBF" + unchecked.SaveToString(true, game::MyText::GameVersionToInt(game::AppVersion), 0);
+
+    game::GameSettings other = game::GameSettings::Defaults();
+    other.SavePassphraseBase64 = game::MyText::Base64Encode("another pass phrase of forty-two characters");
+    game::GameSettings::Set(other);
+    STS::SetLevelStar("2", 1, 0);
+    engine::NotifyAppQuit();
+    const std::string foreign = ReadFile(SaveFile());
+    game::GameSettings::Set(game::GameSettings::Defaults());
+
+    struct Case {
+        const char* what;
+        std::string contents;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"truncated", good.substr(0, good.size() / 2), "error in loading\n"},
+        {"another pass phrase", foreign, "error in loading\n"},
+        {"garbage", "\xEF\xBB\xBFthis is not a save file at all", "error in loading\n"},
+        {"empty", "", "error in loading\n"},
+        {"no check values", unchecked_file, "error in loading:\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(SaveFile(), c.contents);
+        WriteFile(KeptFile(), "an older copy");
+        engine_.reset();
+        STS::ResetForTests();
+        log_.Clear();
+        engine_ = std::make_unique<engine::Engine>();
+        Start();
+
+        EXPECT_FALSE(STS::LoadOK);
+        EXPECT_EQ(STS::VS(), nullptr);
+        ASSERT_NE(STS::Record(), nullptr);
+        const std::vector<std::string> errors = log_.Messages(engine::LogKind::Error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_TRUE(errors[0].starts_with(c.logged)) << errors[0];
+        EXPECT_EQ(Data("45", Rec().LevelsStars), "-1");  // the tables are complete all the same
+        EXPECT_EQ(Data("1", Rec().LevelsHints), "3");
+        STS::SetLevelHasSeen("1", true);  // works through VS: nothing
+        EXPECT_FALSE(STS::GetLevelHasSeen("1"));
+        const int coins = Rec().CurrentCoin;
+        STS::CurrBuySellCalc(5, false, STS::CurrType::Coin);  // no currency without a good load
+        EXPECT_EQ(Rec().CurrentCoin, coins);
+
+        STS::CI->SaveGame();
+        EXPECT_EQ(ReadFile(KeptFile()), c.contents);
+        STS::SetLevelStar("3", 2, 0);
+        STS::CI->SaveGame();  // kept once: the copy aside stays the damaged file
+        EXPECT_EQ(ReadFile(KeptFile()), c.contents);
+
+        Restart();
+        EXPECT_TRUE(STS::LoadOK);
+        EXPECT_EQ(STS::GetLevelStars("3"), 2);
+    }
+}
+
+TEST_F(Sts, AFailedWriteIsLoggedAndTheNextSaveTriesAgain) {
+    Start();
+    fs::create_directory(SaveFile());  // the target is a folder: the write cannot replace it
+    STS::CI->SaveGame();
+    EXPECT_FALSE(STS::Saving);
+    const std::vector<std::string> errors = log_.Messages(engine::LogKind::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].starts_with("error in saving")) << errors[0];
+    EXPECT_TRUE(fs::is_directory(SaveFile()));
+
+    fs::remove(SaveFile());
+    STS::SetLevelStar("1", 1, 0);
+    STS::CI->SaveGame();
+    EXPECT_TRUE(fs::is_regular_file(SaveFile()));
+    Restart();
+    EXPECT_TRUE(STS::LoadOK);
+    EXPECT_EQ(STS::GetLevelStars("1"), 1);
+}
+
+TEST_F(Sts, ASaveFileThatCannotBeReadAtAllIsNeitherKeptNorReplaced) {
+    fs::create_directory(SaveFile());
+    Start();
+    EXPECT_FALSE(STS::LoadOK);
+    EXPECT_TRUE(log_.Contains("error in loading"));
+    STS::CI->SaveGame();  // it cannot be copied aside, so it is not replaced either
+    EXPECT_TRUE(fs::is_directory(SaveFile()));
+    EXPECT_FALSE(fs::exists(KeptFile()));
+    EXPECT_FALSE(STS::Saving);
+}
+
+// --- the rating question ------------------------------------------------------------------------
+
+// The service with a message box and a connectivity check on a loopback listener, and a
+// start that makes the question due.
+class StsRating : public Sts {
+  protected:
+    void SetUp() override {
+        game::MyNetwork::ResetForTests();
+        game::UiMsgResult::Result = -1;
+        game::GameSettings s = game::GameSettings::Defaults();
+        s.ProbeHost = "127.0.0.1";
+        s.ProbePort = listener_.Ok() ? listener_.Port() : testnet::ClosedPort();
+        game::GameSettings::Set(s);
+    }
+    void TearDown() override { game::MyNetwork::ResetForTests(); }
+
+    // A start in which the question is due (RateUs as given), with the box and the check.
+    void StartWithQuestionDue(int rate_us) {
+        Fresh();
+        Start();
+        Rec().GameLaunchCount = 3;
+        Rec().RateUs = static_cast<std::uint8_t>(rate_us);
+        STS::SetLevelHasSeen("9", true);
+        engine::NotifyAppQuit();
+        engine_.reset();
+        STS::ResetForTests();
+        engine_ = std::make_unique<engine::Engine>();
+        engine::SceneContents contents;
+        std::string error;
+        ASSERT_TRUE(engine::ReadSceneFile(fs::path(LODESTONE_TEST_CONTENT_DIR) / "scenes/parts/MsgBox.json",
+                                          contents, &error))
+            << error;
+        ui_ = &engine_->AdoptRoot(std::move(contents.roots.at(0)));
+        GameObject::Create("Net").AddComponent<game::MyNetwork>().CheckNet2Wait =
+            std::chrono::milliseconds(500);
+        EXPECT_TRUE(Start().AskRateUs);
+    }
+    GameObject& Box() const { return *ui_->FindChild("MsgShow"); }
+    void Click(int button) const {
+        Box().FindChild("Btns/Btn" + std::to_string(button))->GetComponent<engine::ui::Button>()->Click();
+    }
+
+    testnet::Listener listener_;
+    GameObject* ui_ = nullptr;
+};
+
+TEST_F(StsRating, TheAnswerDecidesWhetherAndWhenToAskAgain) {
+    ASSERT_TRUE(listener_.Ok());
+    struct Case {
+        int button;
+        int rate_us;
+        bool store_opened;
+    };
+    for (const Case c : {Case{1, 2, false}, Case{2, 12, false}, Case{3, 1, true}}) {
+        SCOPED_TRACE(c.button);
+        StartWithQuestionDue(0);
+        engine_->Frame();  // Start, then two frames before the question
+        EXPECT_FALSE(Box().ActiveSelf());
+        engine_->RunFrames(2);
+        ASSERT_TRUE(Box().ActiveSelf());
+        EXPECT_NE(game::UiManager::_CI->MsgShowLabel->Text.find("rate this game?"), std::string::npos);
+        EXPECT_EQ(game::UiManager::_CI->MsgBtn2->Text, "Later");
+        log_.Clear();
+        Click(c.button);
+        engine_->RunFrames(2);
+        EXPECT_EQ(Rec().RateUs, c.rate_us);
+        EXPECT_EQ(log_.Contains("open url: http://127.0.0.1/lodestone"), c.store_opened);
+    }
+}
+
+TEST_F(StsRating, LaterAsksAgainAtTheSecondQualifyingStart) {
+    ASSERT_TRUE(listener_.Ok());
+    StartWithQuestionDue(0);
+    engine_->RunFrames(3);
+    Click(2);
+    engine_->RunFrames(2);
+    ASSERT_EQ(Rec().RateUs, 12);
+    EXPECT_FALSE(Restart().AskRateUs);
+    EXPECT_EQ(Rec().RateUs, 11);
+    EXPECT_TRUE(Restart().AskRateUs);
+    EXPECT_EQ(Rec().RateUs, 0);
+}
+
+TEST_F(StsRating, WithoutAConnectionThePlayerIsNotAsked) {
+    game::GameSettings s = game::GameSettings::Get();
+    s.ProbePort = testnet::ClosedPort();
+    game::GameSettings::Set(s);
+    StartWithQuestionDue(0);
+    engine_->RunFrames(5);
+    EXPECT_FALSE(Box().ActiveSelf());
+    EXPECT_EQ(Rec().RateUs, 0);
+}
+
+// --- the log file ---------------------------------------------------------------------------------
+
+TEST_F(Sts, SaveLogsAppendsOneEntryAndKeepsTheLastTenThousandLines) {
+    const fs::path path = dir_ / "Log.txt";
+    STS::SaveLogs("first", "trace", engine::LogKind::Warning);
+    const std::string one = ReadFile(path);
+    EXPECT_TRUE(one.ends_with(" - Warning-> _Cond: first _ST: trace\n\r---------------\n\r")) << one;
+    int fields = 0;  // year:month:day:hour:minute:second, no zero fill
+    for (char ch : one.substr(0, one.find(" - "))) fields += ch == ':';
+    EXPECT_EQ(fields, 5);
+
+    std::string lines;
+    for (int i = 0; i < 10005; ++i) lines += "line " + std::to_string(i) + (i % 2 ? "\r\n" : "\n");
+    WriteFile(path, lines);
+    STS::SaveLogs("second", "", engine::LogKind::Error);
+    const std::string trimmed = ReadFile(path);
+    EXPECT_TRUE(trimmed.starts_with("line 5\nline 6\n")) << trimmed.substr(0, 40);
+    EXPECT_NE(trimmed.find("line 10004\n"), std::string::npos);
+    EXPECT_TRUE(trimmed.ends_with(" - Error-> _Cond: second _ST: \n\r---------------\n\r"));
+}
+
+}  // namespace
