@@ -82,11 +82,12 @@ class LevelLoading : public ::testing::Test {
         STS::ResetForTests();
     }
 
-    // A fresh save record, as at a first start, in force.
-    static void NewSaveRecord() {
+    // A fresh save record, as at a first start, in force; false when there is none.
+    [[nodiscard]] static bool NewSaveRecord() {
         STS::InitializeValuesToSave();
         STS::InitializeLevelStrings();
         STS::LoadOK = true;
+        return STS::VS() != nullptr;
     }
     std::string Running() { return engine_.Scenes().ActiveSceneName(); }
     // Where we are, after the frame in which the load was asked for.
@@ -304,7 +305,7 @@ TEST(StarGateMessage, CountsStarsInTheSingularAndThePlural) {
 // ---- progress-driven loads ------------------------------------------------------------------------
 
 TEST_F(LevelLoading, LoadFirstUnPassedLevelSkipsLockedAndFinishedLevels) {
-    NewSaveRecord();
+    ASSERT_TRUE(NewSaveRecord());
     for (int k = 1; k <= 4; ++k) STS::SetLevelStar(k, 1 + k % 3, 0);  // finished
     // Level 5 ("4.5") is still locked (-1); 22 ("20.5") is reachable, unfinished.
     STS::SetLevelStar(22, 0, 0);
@@ -321,7 +322,7 @@ TEST_F(LevelLoading, LoadFirstUnPassedLevelSkipsLockedAndFinishedLevels) {
 
 TEST_F(LevelLoading, MaxLevelIndexPassedFollowsTheSaveRecord) {
     EXPECT_EQ(loader_->MaxLevelIndexPassed(), 0);  // no save record
-    NewSaveRecord();
+    ASSERT_TRUE(NewSaveRecord());
     EXPECT_EQ(STS::VS()->MaxLevelPassed, "0");
     EXPECT_EQ(loader_->MaxLevelIndexPassed(), 0);
     STS::VS()->MaxLevelPassed = "20.5";
@@ -337,7 +338,7 @@ TEST_F(LevelLoading, MaxLevelIndexPassedFollowsTheSaveRecord) {
 }
 
 TEST_F(LevelLoading, LoadLastUnlockedLevelLoadsTheLevelAfterTheFurthestPassed) {
-    NewSaveRecord();
+    ASSERT_TRUE(NewSaveRecord());
     loader_->LoadLastUnlockedLevel();  // a new record ("0"): the first level
     EXPECT_EQ(LevelControl::LevelNum, 1);
     EXPECT_EQ(AfterFrame(), "Lvl1");
@@ -393,7 +394,7 @@ class AdStep : public LevelLoading {
         engine::DontDestroyOnLoad(holder);
         ads_ = &holder.AddComponent<FakeAds>();
         game::AdManager::_CI = ads_;
-        NewSaveRecord();
+        ASSERT_TRUE(NewSaveRecord());
         STS::VS()->PlayedTime = 600;
         STS::VS()->LastAdShown = 100;
         engine_.Scenes().SceneLoaded.Add(engine::Callback<const std::string&>(this, &AdStep::OnLoaded));
