@@ -152,10 +152,18 @@ void UiManager::ShowMsgToUser(std::string_view Msg, TextAlignment TA, bool TapTo
 engine::Routine UiManager::SyncShowMsgToUser(std::string Msg, TextAlignment TA, bool TapToClose,
                                              std::string Btn1, std::string Btn2, std::string Btn3,
                                              std::string Btn1Col, std::string Btn2Col, std::string Btn3Col) {
+    // Only the answer and a weak handle on the box are read after the first step, so the wait
+    // does not depend on this manager outliving the caller's routine.
+    const engine::Ref<GameObject> box = MsgShowGo;
     ShowMsgToUser(Msg, TA, TapToClose, Btn1, Btn2, Btn3, Btn1Col, Btn2Col, Btn3Col);
-    // Only the shared answer is read from here on, so the wait does not depend on this manager
-    // outliving the caller's routine. Result is -1 now: the box is never answered in this frame.
-    while (UiMsgResult::Result == -1) co_await engine::NextFrame{};
+    // Result is -1 now, so the box is never taken as answered in the frame that showed it. A box
+    // that is gone (a scene load took it, or the scene never had one) can give no answer: the
+    // wait ends then, with Result still -1, rather than holding the caller for ever.
+    do {
+        co_await engine::NextFrame{};
+    } while (UiMsgResult::Result == -1 && box);
+    if (UiMsgResult::Result == -1)
+        engine::LogWarning("UiManager: the message box went away unanswered; the wait for it ends");
 }
 
 void UiManager::ShowMsgJustified(std::string_view Msg) {

@@ -68,7 +68,8 @@ class UiManager : public engine::Component {
                        std::string_view Btn1, std::string_view Btn2, std::string_view Btn3,
                        std::string_view Btn1Col, std::string_view Btn2Col, std::string_view Btn3Col);
     // Shows the box and ends on the first frame that finds an answer, never in the frame that
-    // showed it. Takes its texts by value: the routine outlives the caller's temporaries.
+    // showed it; also (Result still -1) once the box is gone and no answer can come. Takes its
+    // texts by value: the routine outlives the caller's temporaries.
     engine::Routine SyncShowMsgToUser(std::string Msg, engine::ui::TextAlignment TA, bool TapToClose,
                                       std::string Btn1, std::string Btn2, std::string Btn3,
                                       std::string Btn1Col, std::string Btn2Col, std::string Btn3Col);

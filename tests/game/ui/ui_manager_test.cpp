@@ -215,6 +215,16 @@ TEST_F(MsgBox, ASecondMessageKeepsTheWaitGoingUntilItIsAnswered) {
     EXPECT_EQ(caller->answer, 2);
 }
 
+TEST_F(MsgBox, TheWaitEndsUnansweredWhenTheBoxIsGone) {
+    caller->StartRoutine(caller->Ask("Rate?", false, "No", "Later", "Sure"));
+    engine.Frame();
+    engine::Destroy(ui);  // a scene load, say, while the caller lives on
+    engine.RunFrames(2);
+    EXPECT_TRUE(caller->done);
+    EXPECT_EQ(caller->answer, -1);
+    EXPECT_TRUE(log.Contains("went away unanswered"));
+}
+
 // ---- the waiting overlay ---------------------------------------------------------------------
 
 // Readings of the overlay after each step: the counter's text, or "-" while it is hidden, and
