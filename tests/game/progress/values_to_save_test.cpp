@@ -197,6 +197,47 @@ TEST_F(ValuesToSaveTest, PlainAndEncryptedRoundTrips) {
               v.SaveToString(false, 1, 0));
 }
 
+// A save made with another implementation of the format and cipher (Python's hashlib and
+// cryptography packages) under the shipped pass phrase and salt: version 1.2.3, count 42, and
+// records for some members out of order, an unknown one among them.
+TEST_F(ValuesToSaveTest, ReadsASaveMadeByAnIndependentWriter) {
+    const std::string cipher =
+        "GPNdbD8tU44HEHXHcyTX8xXsr/TCpGqF3yQ66wvC34PHmUa4xzfjp2kHVup85OB+oI2KoZMWlYsxgGhUJ1f/UsVSfT4KfnJ8"
+        "PFWQjCapn6LnZQl0l2+BJ6Qs2nqk3Q49D3cY0u+cSXZdg8hqZU6naCXWsx7duRlxI8yEYM9dCxDfLOfwbfE8aZbbpdgBQKhE"
+        "CZMUpqI6FYMqMkzM7ApL3LhFUE0Ze4byEm4HxgeSLl2/vzBALGQTWRE9pFTh1p5dL+i4ORNMS+TzhA/xhOLjzfoi6cd7K3Rp"
+        "+bPybIe/ToqoQLMlYHppKX6HdkznzNH72invAmU+Ix3cEYnbyDQylzLu9FN+Yc+aN73PbQl/xkixas2Am8BxR2ybrsAQHQk4"
+        "PTwHeE//VdHeOLj484uL9hM4oMJBNSSY9X9QsE2PlXvIPUQuhl7xzU1lbUvBJK2OnmD1Ht53yGfOEHk+1y9QFnh28sXwo3HX"
+        "rP8LEp4NcWmdd4FZ0mt29HR5hOjSlFPgdo/SNWaXUUUerJ/tWEMnTPbslDzi9sI+bYFXDoCzEYOrLO3DxV4s392Vhxp1YUXm"
+        "eFnJv4rYAtSb2w02OWp0KyyjKCRWUq0iWhE4Az7XjpoCqOhzcWjU+oVERn3lIAJqo21QFz7ZyGebn/vU0jKEfVBRA1xxu9pw"
+        "MTjZpqIZhqD8qg+9ioH2zgLmh/S9G97bOTXY/IEp+QGluOqHiazSM7PKEhhplqDx2g+PItTdRDjsyf17seIpRDwr8sSdrXIe"
+        "8ZVFP5nXt9bF9SeAwMdkHbLDPQe2qMuAgQavrfdPYDMgufVVBG67aZZwzY7YNKilGrLM3pnZ1nLIgY+YDSY5Xbt15TmPX5Gq"
+        "G0thZbOim7m6SyCazvDmSeWifoJTj7pc5TZq4v3Uz6wmzHWHpCcqKvEyvksQ3fitTWPdgc4cJHbG9HXGq3f2a2gIBwDq9gVz"
+        "uFiGhD0fISicbyg/UQr/OSSrQTQrqLG5xpUTbN1Z/FKwTfTHXHL1Jx2zKhz0/m2l5qf/2NMkbaYRVgAc5R8YCG/qn3Vh2mLT"
+        "Glr3QrixRsCIKr104q6I0rgU15uKPau61r393hS/KGzc0J7nDLF1nfWkXfBXCjr81zexpdlkdXXKK9RA/VQv64PAcI3z7UvF"
+        "JRWX7PBqRF7CJHm4+LGC7mXpMaKhLEJ4u2Y0HXK1AwWt3r+/Yif29RXedEaimmnDDBUuTI5z4NDtTEHGsbeJYs2064lMYYOY"
+        "vbCf0v6p3yDtxffjGmufDUvNG6hiop6YFfqRO6qokkstdq6YeZImd9wfKGAb6QnUx65tBT64/t1HRBB89ZjsQtPawzmT7wxb"
+        "r1FmeJSICEh/aZ7qBkwqOCjFo7514LystwXp4CrbWkzcetwaZL5o6VGr1SkF3Ce9awEPYX63xIs4V2b1CHN6hOimFLa7nhlj"
+        "jGodnxQ0PhKtM26Tsn3z9es5pMHLmpLW1ivisiBGmn7ZpQMFxPnGieUWa2InjHIrF8pbScyf4FumeKsb1E6Wf+aJcj/jEDFK"
+        "RunE5fYwUjG/nlgtvwEqqjsSLNcfAGUA8NZujjoD/c3cAvn89DjJuClYFknzpKqRYbyAajtbZVeSJWPHQ6zGDuIXOrkhntKL"
+        "PrMY+Ltq0Q3F7l/BOtNoef+73qfhUvy+et08eE/v9hJhvYfVvAKWeKHYNhQhLuLuDev6HVm64SqNmKIYDX5NS69WPcpUIe3a"
+        "nDMdg8mt7y+pVuFUF2zKn1wNI+znOHv1OZXAgh0Bi9UuYoldBucMX+e7NmHzNnOmv/R1pWr5JyHerWdJ7cw4JDW+R8VaTb9x"
+        "/vEOsJvGtBmQvknViFUTKuhlU3AE7s3U7ChS2+vJXzbsy9PvcFSJLLJlQerCWQLkiF9nzLPSf9JGCqjWJaSTpCopKloP9qQH"
+        "BgVx8Hpa5F5KNWJKC432AadgI1yjrt6Rs/3NuACwVgkBstjca2s5XVQdY/E2YXcAgb2RGey4xYSpRYNKFQ1ArH79rLV72F1X"
+        "V150Qzq+ihqTHxQwFLSd7QXy/RQLC+QdKd1UnY3n/ckuSSKE6z33zS2Io+TRT3uOGpNU6FaG5zTkoYM8G3nrH0oqqKuzZNBo";
+    ValuesToSave v;
+    v.PlayedTime = 8;
+    EXPECT_EQ(v.LoadFromString(cipher, true), std::make_pair(100020030, 42));
+    EXPECT_TRUE(v.HoldsFileCheckValues());
+    EXPECT_EQ(v.RateUs, 12);
+    EXPECT_EQ(v.GameLaunchCount, 3.0);
+    EXPECT_FALSE(v.Music);
+    EXPECT_EQ(v.CurrentCoin, 42);
+    EXPECT_EQ(v.MaxLevelPassed, "4.5");
+    EXPECT_EQ(v.LevelsStars, MyJa::AddStringMJ("4.5", "0", MyJa::AddStringMJ("1", "3", "")));
+    EXPECT_EQ(v.PlayedTime, 8);
+    EXPECT_EQ(v.HintsCount, 5);
+}
+
 TEST_F(ValuesToSaveTest, FullRecordWithEveryLevelRoundTrips) {
     ValuesToSave v = Played();
     for (const std::string& name : LevelNames()) {
