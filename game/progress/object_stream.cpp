@@ -1,7 +1,7 @@
 // The value serializer of the save file and its Base64 carrier (MyUtilities, see
-// game/shared/my_utilities.hpp). Every value in the save file is one small object stream of the
-// remoting format, written and read here byte for byte; the reader is strict because it faces
-// whatever lies in the player's data folder.
+// game/shared/my_utilities.hpp). Every value in the save file is one small binary object stream,
+// written and read here byte for byte; the reader is strict because it faces whatever lies in the
+// player's data folder.
 
 #include <openssl/evp.h>
 

@@ -101,7 +101,7 @@ class MyUtilities {
     }
 
     // ---- Serialized values (game/progress/object_stream.cpp) ----------------------------------
-    // A value is written as a one-object stream of the remoting object-stream format: the 17-byte
+    // A value is written as a one-object stream of the binary object-stream format: the 17-byte
     // stream header, one object-string record (a text) or one class record with a single primitive
     // member "m_value" (a number or bool), and the message end. The reader takes exactly the streams
     // the writer makes, byte for byte, and throws CodecError for anything else: another record, a
