@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 
 #include "engine/core/engine.hpp"
@@ -15,6 +16,12 @@ namespace {
 std::optional<GameSettings>& Current() {
     static std::optional<GameSettings> current;
     return current;
+}
+
+// The codecs may run on any thread and read the salt through Get(): the first read is guarded.
+std::mutex& CurrentMutex() {
+    static std::mutex m;
+    return m;
 }
 
 bool ParseSalt(std::string_view hex, std::array<std::uint8_t, 8>& out) {
@@ -94,6 +101,7 @@ GameSettings GameSettings::Defaults() {
 }
 
 const GameSettings& GameSettings::Get() {
+    std::lock_guard lock(CurrentMutex());
     if (!Current()) {
         const std::filesystem::path dir = engine::Engine::HasCurrent()
                                               ? engine::Engine::Current().Scenes().ContentDir()
@@ -104,7 +112,9 @@ const GameSettings& GameSettings::Get() {
 }
 
 const GameSettings& GameSettings::Reload(const std::filesystem::path& content_dir) {
-    Current() = Read(content_dir);
+    GameSettings read = Read(content_dir);
+    std::lock_guard lock(CurrentMutex());
+    Current() = std::move(read);
     return *Current();
 }
 
