@@ -244,6 +244,23 @@ void MyContTime::Update() {
     Step5(Timer5SecUS, FrameCounter5sUS, Delta5US, UpdateType::Unscaled5Sec_1, unscaled_now);
 }
 
+// The two frames after a firing of a 0.5 s, 1 s or 5 s group: sub-channel 3, then sub-channel 4,
+// which closes the firing (the delta field becomes the reference time again). True when it did.
+bool MyContTime::FireLaterSubChannels(std::int16_t& counter, float& delta, UpdateType first, double now) {
+    if (counter == 3) {
+        MyUpdate(Plus(first, 2), delta);
+        counter = 4;
+        return false;
+    }
+    if (counter == 4) {
+        MyUpdate(Plus(first, 3), delta);
+        counter = 0;
+        delta = static_cast<float>(now);
+        return true;
+    }
+    return false;
+}
+
 // One channel, fired once however long the frame was; the delta is the full elapsed time.
 void MyContTime::Step005(float& timer, float& delta, UpdateType channel, double now) {
     if (static_cast<double>(timer) <= kThreshold005) return;
@@ -272,14 +289,8 @@ void MyContTime::Step05(double now) {
         MyUpdate(UpdateType::Scaled05Sec_1, Delta05S);
         MyUpdate(UpdateType::Scaled05Sec_2, Delta05S);
         FrameCounter05sS = 3;
-    } else if (FrameCounter05sS == 3) {
-        MyUpdate(UpdateType::Scaled05Sec_3, Delta05S);
-        FrameCounter05sS = 4;
-    } else if (FrameCounter05sS == 4) {
-        MyUpdate(UpdateType::Scaled05Sec_4, Delta05S);
+    } else if (FireLaterSubChannels(FrameCounter05sS, Delta05S, UpdateType::Scaled05Sec_1, now)) {
         Timer05SecS = 0;
-        FrameCounter05sS = 0;
-        Delta05S = static_cast<float>(now);
     }
 }
 
@@ -300,13 +311,8 @@ void MyContTime::Step1(float& timer, std::int16_t& counter, float& delta, float&
         ++count5;
         MyUpdate(Plus(first, 1), delta);
         counter = 3;
-    } else if (counter == 3) {
-        MyUpdate(Plus(first, 2), delta);
-        counter = 4;
-    } else if (counter == 4) {
-        MyUpdate(Plus(first, 3), delta);
-        counter = 0;
-        delta = static_cast<float>(now);
+    } else {
+        FireLaterSubChannels(counter, delta, first, now);
     }
 }
 
@@ -318,13 +324,8 @@ void MyContTime::Step5(std::int16_t& count, std::int16_t& counter, float& delta,
         count = 0;
         MyUpdate(Plus(first, 1), delta);
         counter = 3;
-    } else if (counter == 3) {
-        MyUpdate(Plus(first, 2), delta);
-        counter = 4;
-    } else if (counter == 4) {
-        MyUpdate(Plus(first, 3), delta);
-        counter = 0;
-        delta = static_cast<float>(now);
+    } else {
+        FireLaterSubChannels(counter, delta, first, now);
     }
 }
 

@@ -148,6 +148,7 @@ class MyContTime : public engine::Component {
     void Step05(double now);
     void Step1(float& timer, std::int16_t& counter, float& delta, float& started, std::int16_t& count5,
                UpdateType first, double now);
+    static bool FireLaterSubChannels(std::int16_t& counter, float& delta, UpdateType first, double now);
     void Step5(std::int16_t& count, std::int16_t& counter, float& delta, UpdateType first, double now);
 
     // When a 1 s group starts a firing: the time it started, for the case where the next one
