@@ -8,7 +8,11 @@ jobs=$(nproc 2>/dev/null || echo 2)
 for preset in default asan; do
   echo "== $preset build"
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
+  # The default build makes everything (the game and the benchmarks must keep building);
+  # the sanitizer build needs only the test program.
+  target=()
+  [ "$preset" = asan ] && target=(--target lodestone_tests)
+  cmake --build --preset "$preset" -j "$jobs" "${target[@]}"
   echo "== $preset tests"
   ctest --preset "$preset" -j "$jobs"
 done
