@@ -19,6 +19,24 @@ class MyMath {
     // What GetSetBitPos does with the chosen bit.
     enum class BitConv : std::int32_t { GetValue = 0, SetTrue = 1, SetFalse = 2, ToggleIt = 3 };
 
+    // The easing curves by number. Scene data stores the numbers, so they never change. The
+    // quadratic and cubic families list ease-out before ease-in; the later ones in, out, in-out.
+    // clang-format off
+    enum class EaseType : std::int32_t {
+        Linear = 0, easeOutQuad = 1, easeInQuad = 2, easeInOutQuad = 3,
+        easeOutCubic = 4, easeInCubic = 5, easeInOutCubic = 6,
+        easeInQuart = 7, easeOutQuart = 8, easeInOutQuart = 9,
+        easeInQuint = 10, easeOutQuint = 11, easeInOutQuint = 12,
+        easeInSine = 13, easeOutSine = 14, easeInOutSine = 15,
+        easeInExpo = 16, easeOutExpo = 17, easeInOutExpo = 18,
+        easeInCirc = 19, easeOutCirc = 20, easeInOutCirc = 21,
+        easeInBounce = 22, easeOutBounce = 23, easeInOutBounce = 24,
+        easeInBack = 25, easeOutBack = 26, easeInOutBack = 27,
+        easeInElastic = 28, easeOutElastic = 29, easeInOutElastic = 30,
+        Hermite = 31, CLerp = 32, Spring = 33, Punch = 34,
+    };
+    // clang-format on
+
     // ---- The shared random source ---------------------------------------------------------
     // One generator for the whole game, made on first use by any draw below (with the
     // generator's default seed) and kept for the life of the process. Only the main thread draws.
@@ -152,6 +170,102 @@ class MyMath {
     // shortest form: 1500 -> "1.5K", 12000 -> "12K", 999.5 -> "999.5"; when rounding reaches 1000
     // the next letter is taken (999999 -> "1M"). Infinities and NaN are written as they are.
     static std::string NumToScienceRound(double val, double MinChange);
+
+    // ---- Easing curves ------------------------------------------------------------------------
+    // Each curve maps a progress value to a value from start (progress 0) to end (progress 1).
+    // They are pure and safe on any thread. Outside [0, 1] they extrapolate; the expo curves do not
+    // quite reach their ends (easeInExpo(0) is start + (end - start) / 1024, likewise easeOutExpo(1)).
+    //
+    // Evaluates the curve `et`. With DoClamp the progress is first limited to [0, 1] (a NaN stays
+    // NaN). A number outside the enumeration gives 0, not start. The double form keeps the
+    // progress in single precision through the clamp and widens it afterwards.
+    static float EaseTypeValue(float start, float end, float value, EaseType et, bool DoClamp);
+    static double EaseTypeValue(double start, double end, float value, EaseType et, bool DoClamp);
+
+    // start + (end - start) * value.
+    static float LerpUnclamped(float start, float end, float value);
+    static double LerpUnclamped(double start, double end, float value);
+    // The float form limits the weight to [0, 1]; the double form limits the result to the
+    // interval between start and end, whichever order they come in.
+    static float Lerp(float start, float end, float value);
+    static double Lerp(double start, double end, float value);
+
+    static float easeOutQuad(float start, float end, float value);
+    static double easeOutQuad(double start, double end, double value);
+    static float easeInQuad(float start, float end, float value);
+    static double easeInQuad(double start, double end, double value);
+    static float easeInOutQuad(float start, float end, float value);
+    static double easeInOutQuad(double start, double end, double value);
+    static float easeOutCubic(float start, float end, float value);
+    static double easeOutCubic(double start, double end, double value);
+    static float easeInCubic(float start, float end, float value);
+    static double easeInCubic(double start, double end, double value);
+    static float easeInOutCubic(float start, float end, float value);
+    static double easeInOutCubic(double start, double end, double value);
+    static float easeInQuart(float start, float end, float value);
+    static double easeInQuart(double start, double end, double value);
+    static float easeOutQuart(float start, float end, float value);
+    static double easeOutQuart(double start, double end, double value);
+    static float easeInOutQuart(float start, float end, float value);
+    static double easeInOutQuart(double start, double end, double value);
+    static float easeInQuint(float start, float end, float value);
+    static double easeInQuint(double start, double end, double value);
+    static float easeOutQuint(float start, float end, float value);
+    static double easeOutQuint(double start, double end, double value);
+    static float easeInOutQuint(float start, float end, float value);
+    static double easeInOutQuint(double start, double end, double value);
+    static float easeInSine(float start, float end, float value);
+    static double easeInSine(double start, double end, double value);
+    static float easeOutSine(float start, float end, float value);
+    static double easeOutSine(double start, double end, double value);
+    static float easeInOutSine(float start, float end, float value);
+    static double easeInOutSine(double start, double end, double value);
+    static float easeInExpo(float start, float end, float value);
+    static double easeInExpo(double start, double end, double value);
+    static float easeOutExpo(float start, float end, float value);
+    static double easeOutExpo(double start, double end, double value);
+    static float easeInOutExpo(float start, float end, float value);
+    static double easeInOutExpo(double start, double end, double value);
+    static float easeInCirc(float start, float end, float value);
+    static double easeInCirc(double start, double end, double value);
+    static float easeOutCirc(float start, float end, float value);
+    static double easeOutCirc(double start, double end, double value);
+    static float easeInOutCirc(float start, float end, float value);
+    static double easeInOutCirc(double start, double end, double value);
+    static float easeInBounce(float start, float end, float value);
+    static double easeInBounce(double start, double end, double value);
+    static float easeOutBounce(float start, float end, float value);
+    static double easeOutBounce(double start, double end, double value);
+    static float easeInOutBounce(float start, float end, float value);
+    static double easeInOutBounce(double start, double end, double value);
+    static float easeInBack(float start, float end, float value);
+    static double easeInBack(double start, double end, double value);
+    static float easeOutBack(float start, float end, float value);
+    static double easeOutBack(double start, double end, double value);
+    static float easeInOutBack(float start, float end, float value);
+    static double easeInOutBack(double start, double end, double value);
+    static float easeInElastic(float start, float end, float value);
+    static double easeInElastic(double start, double end, double value);
+    static float easeOutElastic(float start, float end, float value);
+    static double easeOutElastic(double start, double end, double value);
+    static float easeInOutElastic(float start, float end, float value);
+    static double easeInOutElastic(double start, double end, double value);
+    // Smooth-step. The float form clamps its weight to [0, 1]; the double form takes the weight in
+    // single precision and does not clamp it (they differ below -0.5 and above 1.5).
+    static float Hermite(float start, float end, float value);
+    static double Hermite(double start, double end, float value);
+    // Angles in degrees, taken the short way round the circle: CLerp(350, 10, 0.5) is 360.
+    static float CLerp(float start, float end, float value);
+    static double CLerp(double start, double end, double value);
+    // Overshoots the end and settles on it; the progress is clamped to [0, 1] first.
+    static float Spring(float start, float end, float value);
+    static double Spring(double start, double end, double value);
+    // punch(end - start, value): an offset that swings around 0 and dies away, start not added.
+    static float Punch(float start, float end, float value);
+    static double Punch(double start, double end, double value);
+    // amplitude * 2^(-10 value) * sin(value * 2 pi / 0.3); exactly 0 at value 0 and 1.
+    static float punch(float amplitude, float value);
+    static double punch(double amplitude, double value);
 
     // ---- Numbers held as a general object -----------------------------------------------------
     // The numeric kinds are the integer types (signed and unsigned char, short, int, long, long
