@@ -9,7 +9,9 @@
 #include "app/content.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/scene_manager.hpp"
+#include "engine/input/touch_input.hpp"
 #include "engine/platform/app_events.hpp"
+#include "engine/sceneio/touch_script.hpp"
 
 namespace app {
 namespace {
@@ -81,6 +83,15 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
     if (!engine.Scenes().LoadSceneNow(options.scene, &error)) {
         err << "lodestone: " << error << "\n";
         return 1;
+    }
+    engine::TouchInput& touch = engine::TouchInput::Of(engine);
+    if (!options.touches.empty()) {
+        engine::TouchScript script;
+        if (!engine::ReadTouchScriptFile(options.touches, script, &error)) {
+            err << "lodestone: " << error << "\n";
+            return 1;
+        }
+        touch.Play(std::move(script));
     }
     const FramesRun run = RunFramesUntilStopped(engine, options.frames);
     if (run.stop_signal != 0)

@@ -18,11 +18,13 @@ struct HeadlessOptions {
     std::string scene;
     std::int64_t frames = 100;
     double frame_seconds = 1.0 / 45.0;
+    std::filesystem::path touches;  // a touch script to play from the first frame; empty: none
 };
 
-// Runs the scene and prints one summary line to `out`; errors go to `err`. Returns the exit
-// code: 0 when the scene ran, 1 when it could not be loaded, 128 + the signal's number when
-// SIGINT or SIGTERM stopped it early.
+// Runs the scene, playing the touch script if there is one, and prints one summary line to
+// `out`; errors go to `err`. Returns the exit code: 0 when the scene ran, 1 when it or the
+// touch script could not be loaded, 128 + the signal's number when SIGINT or SIGTERM stopped
+// it early.
 int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream& err);
 
 // How a run of frames ended.

@@ -1,7 +1,7 @@
 // lodestone: the game. For now it plays scenes headless on the fixed clock:
 //
 //   lodestone                                   the demo scene, 100 frames
-//   lodestone --headless --scene NAME --frames N [--dt S]
+//   lodestone --headless --scene NAME --frames N [--dt S] [--touches FILE]
 //   lodestone save show [FILE]                  a save file's record as JSON
 //   lodestone save write JSON FILE              a save file from such JSON
 
@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(std::int64_t{1}, std::int64_t{1000000000}));
     cli.add_option("--dt", options.frame_seconds, "Seconds per frame on the fixed clock")
         ->check(CLI::Range(0.0001, 1.0));
+    std::string touches;
+    cli.add_option("--touches", touches, "Touch script (JSON) to play from the first frame");
     cli.add_option("--content", content, "Content folder (default: $LODESTONE_CONTENT_DIR or the build's)");
 
     CLI::App* save = cli.add_subcommand("save", "Look inside a save file, or write one");
@@ -48,6 +50,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return cli.exit(e);
     }
+    options.touches = touches;
     options.content_dir = content.empty() ? app::DefaultContentDir() : std::filesystem::path(content);
     if (*save) {
         try {

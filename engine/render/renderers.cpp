@@ -1,0 +1,127 @@
+#include "engine/render/renderers.hpp"
+
+#include <cassert>
+
+#include "engine/core/game_object.hpp"
+#include "engine/core/transform.hpp"
+#include "engine/reflect/type_registry.hpp"
+
+namespace engine {
+
+LODESTONE_REGISTER_ENUM(engine::SpriteShape, {"Circle", SpriteShape::Circle}, {"Box", SpriteShape::Box},
+                        {"RoundedBox", SpriteShape::RoundedBox}, {"Polygon", SpriteShape::Polygon});
+
+LODESTONE_REGISTER_COMPONENT(Renderer, "Renderer") {
+    t.Field("MaterialName", &Renderer::MaterialName);
+    t.Field("SortingOrder", &Renderer::SortingOrder);
+}
+
+LODESTONE_REGISTER_COMPONENT(SpriteRenderer, "SpriteRenderer") {
+    t.Base<Renderer>();
+    t.Field("Shape", &SpriteRenderer::Shape);
+    t.Field("Color", &SpriteRenderer::Color);
+    t.Field("Size", &SpriteRenderer::Size);
+    t.Field("CornerRadius", &SpriteRenderer::CornerRadius);
+    t.Field("Points", &SpriteRenderer::Points);
+    t.Field("Picture", &SpriteRenderer::Picture);
+}
+
+LODESTONE_REGISTER_COMPONENT(LineRenderer, "LineRenderer") {
+    t.Base<Renderer>();
+    t.Field("Positions", &LineRenderer::Positions);
+    t.Field("UseWorldSpace", &LineRenderer::UseWorldSpace);
+    t.Field("StartWidth", &LineRenderer::StartWidth);
+    t.Field("EndWidth", &LineRenderer::EndWidth);
+    t.Field("StartColor", &LineRenderer::StartColor);
+    t.Field("EndColor", &LineRenderer::EndColor);
+}
+
+LODESTONE_REGISTER_COMPONENT(ParticleSystem, "ParticleSystem") {
+    t.Base<Renderer>();
+    t.Field("StartColor", &ParticleSystem::StartColor);
+    t.Field("StartSize", &ParticleSystem::StartSize);
+    t.Field("StartSpeed", &ParticleSystem::StartSpeed);
+    t.Field("StartLifetime", &ParticleSystem::StartLifetime);
+    t.Field("EmissionRate", &ParticleSystem::EmissionRate);
+    t.Field("MaxParticles", &ParticleSystem::MaxParticles);
+    t.Field("EmissionEnabled", &ParticleSystem::EmissionEnabled);
+    t.Field("PlayOnAwake", &ParticleSystem::PlayOnAwake);
+    t.Field("Loop", &ParticleSystem::Loop);
+    t.Operation("Play", &ParticleSystem::Play);
+    t.Operation("Stop", &ParticleSystem::Stop);
+    t.Operation("Pause", &ParticleSystem::Pause);
+    t.Operation("Clear", &ParticleSystem::Clear);
+    t.Operation("SetEmissionEnabled", &ParticleSystem::SetEmissionEnabled);
+}
+
+// --- materials ---------------------------------------------------------------------------------
+
+MaterialLibrary& MaterialLibrary::Of(Engine& engine) {
+    if (auto* library = engine.FindModule<MaterialLibrary>()) return *library;
+    return engine.AddModule(std::make_unique<MaterialLibrary>());
+}
+
+Material& MaterialLibrary::Get(const std::string& name) {
+    auto& slot = materials_[name];
+    if (!slot) {
+        slot = std::make_unique<Material>();
+        slot->Name = name;
+    }
+    return *slot;
+}
+
+Renderer::Renderer(const Renderer& other)
+    : Component(other),
+      MaterialName(other.MaterialName),
+      SortingOrder(other.SortingOrder),
+      instance_(other.instance_ ? std::make_unique<Material>(*other.instance_) : nullptr) {}
+
+Material& Renderer::SharedMaterial() const {
+    return MaterialLibrary::Of(Engine::Current()).Get(MaterialName);
+}
+
+Material& Renderer::MaterialInstance() {
+    if (!instance_) instance_ = std::make_unique<Material>(SharedMaterial());
+    return *instance_;
+}
+
+// --- lines -------------------------------------------------------------------------------------
+
+void LineRenderer::SetPositionCount(int count) {
+    Positions.resize(count < 0 ? 0 : static_cast<std::size_t>(count), Vec3(0.0f));
+}
+
+void LineRenderer::SetPosition(int index, Vec3 position) {
+    assert(index >= 0 && index < PositionCount());
+    Positions[static_cast<std::size_t>(index)] = position;
+}
+
+Vec3 LineRenderer::GetPosition(int index) const {
+    assert(index >= 0 && index < PositionCount());
+    return Positions[static_cast<std::size_t>(index)];
+}
+
+Vec3 LineRenderer::WorldPosition(int index) const {
+    const Vec3 p = GetPosition(index);
+    return UseWorldSpace ? p : GetTransform().TransformPoint(p);
+}
+
+// --- particles ---------------------------------------------------------------------------------
+
+void ParticleSystem::Awake() {
+    if (PlayOnAwake) Play();
+}
+
+void ParticleSystem::Play() {
+    state_ = State::Playing;
+}
+
+void ParticleSystem::Stop() {
+    state_ = State::Stopped;
+}
+
+void ParticleSystem::Pause() {
+    if (state_ == State::Playing) state_ = State::Paused;
+}
+
+}  // namespace engine

@@ -1,0 +1,130 @@
+#include "engine/ui/widgets.hpp"
+
+#include <cmath>
+
+#include "engine/core/game_object.hpp"
+#include "engine/core/time.hpp"
+#include "engine/core/transform.hpp"
+#include "engine/reflect/type_registry.hpp"
+#include "engine/render/renderers.hpp"
+#include "engine/ui/label.hpp"
+
+namespace engine::ui {
+
+namespace {
+
+template <class T>
+void TweenerFields(TypeBuilder<T>& t) {
+    t.Field("Duration", &T::Duration);
+    t.Field("Style", &T::Style);
+    t.Field("IgnoreTimeScale", &T::IgnoreTimeScale);
+    t.Operation("ResetToBeginning", &T::ResetToBeginning);
+}
+
+Vec3 g_last_hit_point{0, 0, 0};
+
+}  // namespace
+
+LODESTONE_REGISTER_COMPONENT(UISprite, "UISprite") {
+    t.Field("Color", &UISprite::Color);
+    t.Field("SpriteName", &UISprite::SpriteName);
+    t.Field("Size", &UISprite::Size);
+    t.Field("Depth", &UISprite::Depth);
+    t.Operation("SetAlpha", &UISprite::SetAlpha);
+}
+
+LODESTONE_REGISTER_ENUM(engine::ui::TweenStyle, {"Once", TweenStyle::Once}, {"Loop", TweenStyle::Loop},
+                        {"PingPong", TweenStyle::PingPong});
+
+LODESTONE_REGISTER_COMPONENT(TweenColor, "TweenColor") {
+    TweenerFields(t);
+    t.Field("From", &TweenColor::From);
+    t.Field("To", &TweenColor::To);
+}
+
+LODESTONE_REGISTER_COMPONENT(TweenRotation, "TweenRotation") {
+    TweenerFields(t);
+    t.Field("From", &TweenRotation::From);
+    t.Field("To", &TweenRotation::To);
+}
+
+LODESTONE_REGISTER_COMPONENT(UICamera, "UICamera") {}
+
+// --- timing ------------------------------------------------------------------------------------
+
+void Tweener::ResetToBeginning() {
+    factor_ = 0;
+    direction_ = 1;
+    Apply(0);
+}
+
+void Tweener::OnEnable() {
+    // A finished Once tween switched itself off at its end; switching it on plays it again.
+    if (Style == TweenStyle::Once && factor_ >= 1.0f) ResetToBeginning();
+}
+
+void Tweener::Update() {
+    Advance(IgnoreTimeScale ? Time::UnscaledDeltaTime() : Time::DeltaTime());
+}
+
+void Tweener::Advance(float seconds) {
+    const float step = Duration > 0 ? seconds / Duration : 1.0f;
+    factor_ += step * direction_;
+    bool finished = false;
+    switch (Style) {
+        case TweenStyle::Once:
+            if (factor_ >= 1.0f) {
+                factor_ = 1.0f;
+                finished = true;
+            }
+            break;
+        case TweenStyle::Loop:
+            if (factor_ >= 1.0f) factor_ = Duration > 0 ? factor_ - std::floor(factor_) : 1.0f;
+            break;
+        case TweenStyle::PingPong:
+            // A long step may cross an end more than once; fold it back until it lies inside.
+            while (factor_ > 1.0f || factor_ < 0.0f) {
+                if (factor_ > 1.0f)
+                    factor_ = 2.0f - factor_;
+                else
+                    factor_ = -factor_;
+                direction_ = -direction_;
+                if (Duration <= 0) break;
+            }
+            if (factor_ > 1.0f) factor_ = 1.0f;
+            if (factor_ < 0.0f) factor_ = 0.0f;
+            break;
+    }
+    Apply(factor_);
+    if (finished) SetEnabled(false);
+}
+
+// --- the tweens --------------------------------------------------------------------------------
+
+ColorRGBA TweenColor::ColorAt(float f) const {
+    return {From.r + (To.r - From.r) * f, From.g + (To.g - From.g) * f, From.b + (To.b - From.b) * f,
+            From.a + (To.a - From.a) * f};
+}
+
+void TweenColor::Apply(float factor) {
+    const ColorRGBA c = ColorAt(factor);
+    if (auto* sprite = Owner().GetComponent<UISprite>()) sprite->Color = c;
+    if (auto* label = Owner().GetComponent<Label>()) label->Color = c;
+    if (auto* renderer = Owner().GetComponent<SpriteRenderer>()) renderer->Color = c;
+}
+
+void TweenRotation::Apply(float factor) {
+    GetTransform().SetLocalEulerAngles(EulerAt(factor));
+}
+
+// --- the touch camera --------------------------------------------------------------------------
+
+Vec3 UICamera::LastHitPoint() {
+    return g_last_hit_point;
+}
+
+void UICamera::SetLastHitPoint(Vec3 world_point) {
+    g_last_hit_point = world_point;
+}
+
+}  // namespace engine::ui
