@@ -1,0 +1,102 @@
+#pragma once
+// The inside of Physics2D, shared by the .cpp files of this folder only (it brings Box2D in;
+// nothing outside engine/physics includes it).
+
+#include <box2d/box2d.h>
+
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/game_object.hpp"
+#include "engine/physics/collider2d.hpp"
+#include "engine/physics/contact_listener.hpp"
+#include "engine/physics/physics2d.hpp"
+#include "engine/physics/rigidbody2d.hpp"
+
+namespace engine::physics {
+
+inline b2Vec2 ToB2(Vec2 v) {
+    return {v.x, v.y};
+}
+inline Vec2 FromB2(const b2Vec2& v) {
+    return {v.x, v.y};
+}
+// The rotation about z of a world rotation, in radians.
+float AngleOf(const Quat& q);
+
+struct Physics2D::Impl : b2ContactListener, b2ContactFilter, b2DestructionListener {
+    // A body whose pose is kept in step with its object's transform.
+    struct Synced {
+        b2Body* body;
+        GameObject* object;
+        Rigidbody2D* rigidbody;  // nullptr for a collider's own static body
+        int* slot;
+        Vec2 position;  // what the transform read when we last looked or wrote
+        float angle;
+        int layer;
+    };
+    struct PairKey {
+        const Collider2D* a;
+        const Collider2D* b;
+        bool operator==(const PairKey&) const = default;
+    };
+    struct PairHash {
+        std::size_t operator()(const PairKey& k) const {
+            return std::hash<const void*>()(k.a) * 31u ^ std::hash<const void*>()(k.b);
+        }
+    };
+    struct Pair {
+        Ref<Collider2D> a, b;
+        int touching = 0;  // Box2D contacts between them (a chain has several)
+        bool trigger = false;
+        bool entered = false;                                     // Enter handed out
+        Vec2 point{0, 0}, normal{0, 0}, relative_velocity{0, 0};  // normal a -> b, velocity b - a
+    };
+    struct Event {
+        Collider2D* a;
+        Collider2D* b;
+        bool begin;
+        bool trigger;
+        Vec2 point, normal, relative_velocity;
+    };
+    enum class Phase { Enter, Stay, Exit };
+    struct Delivery {
+        PairKey key;
+        Pair pair;
+        Phase phase;
+    };
+
+    Impl();
+
+    b2Body* CreateBody(GameObject& object, Rigidbody2D* rigidbody, b2BodyType type, int& slot);
+    void DestroyBody(b2Body* body, int& slot);
+    // Ends (and hands out Exit for) every pair of a collider that leaves the world.
+    void ForgetCollider(const Collider2D& collider);
+
+    void PushTransforms();
+    void PullTransforms();
+    void HandOutContacts();
+    void Deliver(const Pair& pair, Phase phase);
+
+    // Box2D's callbacks: record only.
+    void BeginContact(b2Contact* contact) override { Record(contact, true); }
+    void EndContact(b2Contact* contact) override { Record(contact, false); }
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
+    void SayGoodbye(b2Joint*) override {}
+    void SayGoodbye(b2Fixture*) override {}
+    void Record(b2Contact* contact, bool begin);
+
+    b2World world;
+    CollisionMatrix matrix;
+    std::vector<Synced> synced;
+    std::vector<Event> events;
+    std::unordered_map<PairKey, Pair, PairHash> pairs;
+    std::vector<Delivery> deliveries;
+    bool muted = false;  // while we take shapes or bodies out
+};
+
+inline Collider2D* ColliderOf(b2Fixture* f) {
+    return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
+}
+
+}  // namespace engine::physics
