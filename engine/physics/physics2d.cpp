@@ -37,6 +37,10 @@ Physics2D::Impl::Impl() : world(b2Vec2(0.0f, -9.81f)) {
     events.reserve(256);
     pairs.reserve(256);
     deliveries.reserve(256);
+    joints.reserve(64);
+    broken.reserve(64);
+    b2BodyDef def;
+    ground = world.CreateBody(&def);
 }
 
 b2Body* Physics2D::Impl::CreateBody(GameObject& object, Rigidbody2D* rigidbody, b2BodyType type, int& slot) {
@@ -280,9 +284,11 @@ void Physics2D::SetCollisionMatrix(const CollisionMatrix& matrix) {
 void Physics2D::FixedStep(float dt) {
     Impl& w = *impl_;
     w.PushTransforms();
+    w.MakeJoints(dt);
     w.world.Step(dt, 8, 3);
     w.PullTransforms();
     w.HandOutContacts();
+    w.BreakJoints(dt);
 }
 
 std::size_t Physics2D::BodyCount() const {

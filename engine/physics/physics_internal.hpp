@@ -10,6 +10,7 @@
 #include "engine/core/game_object.hpp"
 #include "engine/physics/collider2d.hpp"
 #include "engine/physics/contact_listener.hpp"
+#include "engine/physics/joint2d.hpp"
 #include "engine/physics/physics2d.hpp"
 #include "engine/physics/rigidbody2d.hpp"
 
@@ -82,9 +83,15 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter, b2DestructionListen
     void BeginContact(b2Contact* contact) override { Record(contact, true); }
     void EndContact(b2Contact* contact) override { Record(contact, false); }
     bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
-    void SayGoodbye(b2Joint*) override {}
+    void SayGoodbye(b2Joint* joint) override;
     void SayGoodbye(b2Fixture*) override {}
     void Record(b2Contact* contact, bool begin);
+
+    // Joints: made once both bodies exist, broken over their force after a step.
+    void AddJoint(Joint2D& joint);
+    void RemoveJoint(Joint2D& joint);
+    void MakeJoints(float dt);
+    void BreakJoints(float dt);
 
     b2World world;
     CollisionMatrix matrix;
@@ -92,7 +99,10 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter, b2DestructionListen
     std::vector<Event> events;
     std::unordered_map<PairKey, Pair, PairHash> pairs;
     std::vector<Delivery> deliveries;
-    bool muted = false;  // while we take shapes or bodies out
+    std::vector<Joint2D*> joints;
+    std::vector<Joint2D*> broken;
+    b2Body* ground = nullptr;  // the world's fixed point for joints without a connected body
+    bool muted = false;        // while we take shapes or bodies out
 };
 
 inline Collider2D* ColliderOf(b2Fixture* f) {

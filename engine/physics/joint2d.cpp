@@ -1,0 +1,143 @@
+#include "engine/physics/joint2d.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/physics/physics_internal.hpp"
+#include "engine/reflect/type_registry.hpp"
+
+namespace engine::physics {
+
+LODESTONE_REGISTER_COMPONENT(Joint2D, "Joint2D") {
+    t.Field("ConnectedBody", &Joint2D::ConnectedBody);
+    t.Field("Anchor", &Joint2D::Anchor);
+    t.Field("ConnectedAnchor", &Joint2D::ConnectedAnchor);
+    t.Field("BreakForce", &Joint2D::BreakForce);
+    t.Field("EnableCollision", &Joint2D::EnableCollision);
+}
+LODESTONE_REGISTER_COMPONENT(FixedJoint2D, "FixedJoint2D") {
+    t.Base<Joint2D>();
+    t.Field("Frequency", &FixedJoint2D::Frequency);
+    t.Field("DampingRatio", &FixedJoint2D::DampingRatio);
+}
+LODESTONE_REGISTER_COMPONENT(SpringJoint2D, "SpringJoint2D") {
+    t.Base<Joint2D>();
+    t.Field("Distance", &SpringJoint2D::Distance);
+    t.Field("Frequency", &SpringJoint2D::Frequency);
+    t.Field("DampingRatio", &SpringJoint2D::DampingRatio);
+    t.Field("AutoConfigureDistance", &SpringJoint2D::AutoConfigureDistance);
+}
+
+void Joint2D::OnEnable() {
+    physics_ = &Install(Engine::Current());
+    broken_ = false;
+    physics_->Internal().AddJoint(*this);
+}
+
+void Joint2D::OnDisable() {
+    Physics2D::Impl& w = physics_->Internal();
+    if (joint_) w.world.DestroyJoint(joint_);
+    joint_ = nullptr;
+    w.RemoveJoint(*this);
+}
+
+Vec2 Joint2D::ReactionForce() const {
+    return joint_ ? FromB2(joint_->GetReactionForce(inv_dt_)) : Vec2(0, 0);
+}
+
+bool Joint2D::TryCreate(b2Body& ground, float dt) {
+    inv_dt_ = dt > 0 ? 1.0f / dt : 0.0f;
+    const Rigidbody2D* own = Owner().GetComponent<Rigidbody2D>();
+    if (!own || !own->Body()) return false;
+    b2Body* other = &ground;
+    if (ConnectedBody.WasSet()) {
+        const Rigidbody2D* connected = ConnectedBody.Get();
+        if (!connected || !connected->Body()) return false;
+        other = connected->Body();
+    }
+    joint_ = Make(*own->Body(), *other, other == &ground);
+    if (joint_) joint_->GetUserData().pointer = reinterpret_cast<uintptr_t>(this);
+    return joint_ != nullptr;
+}
+
+b2Joint* FixedJoint2D::Make(b2Body& a, b2Body& b, bool /*b_is_ground*/) {
+    b2WeldJointDef def;
+    def.Initialize(&a, &b, a.GetWorldPoint(ToB2(Anchor)));
+    def.collideConnected = EnableCollision;
+    b2AngularStiffness(def.stiffness, def.damping, Frequency, DampingRatio, &a, &b);
+    return a.GetWorld()->CreateJoint(&def);
+}
+
+b2Joint* SpringJoint2D::Make(b2Body& a, b2Body& b, bool /*b_is_ground*/) {
+    b2DistanceJointDef def;
+    def.bodyA = &a;
+    def.bodyB = &b;
+    def.localAnchorA = ToB2(Anchor);
+    def.localAnchorB = ToB2(ConnectedAnchor);  // the ground body sits at the origin
+    def.collideConnected = EnableCollision;
+    const b2Vec2 pa = a.GetWorldPoint(def.localAnchorA);
+    const b2Vec2 pb = b.GetWorldPoint(def.localAnchorB);
+    if (AutoConfigureDistance) Distance = b2Distance(pa, pb);
+    def.length = std::max(Distance, b2_linearSlop);
+    if (Frequency > 0) {
+        b2LinearStiffness(def.stiffness, def.damping, Frequency, DampingRatio, &a, &b);
+        def.minLength = 0;
+        def.maxLength = std::numeric_limits<float>::max();
+    } else {
+        def.minLength = def.maxLength = def.length;
+    }
+    return a.GetWorld()->CreateJoint(&def);
+}
+
+// --- the world's side -----------------------------------------------------------------------
+
+void Physics2D::Impl::AddJoint(Joint2D& joint) {
+    joint.slot_ = static_cast<int>(joints.size());
+    joints.push_back(&joint);
+}
+
+void Physics2D::Impl::RemoveJoint(Joint2D& joint) {
+    const int slot = joint.slot_;
+    if (slot < 0) return;
+    assert(joints[slot] == &joint);
+    joints[slot] = joints.back();
+    joints[slot]->slot_ = slot;
+    joints.pop_back();
+    joint.slot_ = -1;
+}
+
+void Physics2D::Impl::MakeJoints(float dt) {
+    for (Joint2D* j : joints)
+        if (!j->Joint()) j->TryCreate(*ground, dt);
+}
+
+void Physics2D::Impl::BreakJoints(float dt) {
+    const float inv_dt = dt > 0 ? 1.0f / dt : 0.0f;
+    broken.clear();
+    for (Joint2D* j : joints) {
+        b2Joint* joint = j->Joint();
+        if (!joint) continue;
+        if (joint->GetReactionForce(inv_dt).Length() <= j->BreakForce) continue;
+        world.DestroyJoint(joint);
+        j->MarkBroken();
+        broken.push_back(j);
+    }
+    for (Joint2D* j : broken) RemoveJoint(*j);
+    // Handed out only now: a callback may enable or disable other joints.
+    for (Joint2D* j : broken) {
+        const Ref<Joint2D> alive(j);
+        const auto& components = j->Owner().Components();
+        for (std::size_t i = 0; i < components.size() && alive; ++i) {
+            Component* c = components[i].get();
+            if (c->MarkedForDestroy()) continue;
+            if (auto* l = dynamic_cast<ContactListener2D*>(c)) l->OnJointBreak2D(*j);
+        }
+        if (alive) engine::Destroy(j);
+    }
+}
+
+void Physics2D::Impl::SayGoodbye(b2Joint* joint) {
+    if (auto* j = reinterpret_cast<Joint2D*>(joint->GetUserData().pointer)) j->Lost();
+}
+
+}  // namespace engine::physics

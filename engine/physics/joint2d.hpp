@@ -1,0 +1,93 @@
+#pragma once
+// Joints between the body of this object and a connected body (or a point of the world when
+// there is none). A joint breaks when, after a step, the force it needed exceeds BreakForce:
+// it is taken out, OnJointBreak2D goes to the object's contact listeners and the component is
+// destroyed, so a reference to it reads as none from the end of that frame. Joint() is none
+// at once.
+//
+// The fields take effect when the joint is made: at the first step at which both bodies
+// exist. SetEnabled(false) takes the joint out; enabling makes it anew.
+
+#include <limits>
+
+#include "engine/core/component.hpp"
+#include "engine/core/math.hpp"
+#include "engine/core/ref.hpp"
+#include "engine/physics/rigidbody2d.hpp"
+
+class b2Body;
+class b2Joint;
+
+namespace engine::physics {
+
+class Physics2D;
+
+class Joint2D : public Component {
+  public:
+    Joint2D() = default;
+    // A copy has the settings, not the joint.
+    Joint2D(const Joint2D& o)
+        : Component(o),
+          ConnectedBody(o.ConnectedBody),
+          Anchor(o.Anchor),
+          ConnectedAnchor(o.ConnectedAnchor),
+          BreakForce(o.BreakForce),
+          EnableCollision(o.EnableCollision) {}
+
+    Ref<Rigidbody2D> ConnectedBody;  // none: fixed to the world at ConnectedAnchor
+    Vec2 Anchor{0, 0};               // in this body's local space
+    Vec2 ConnectedAnchor{0, 0};      // in the connected body's local space, or the world's
+    float BreakForce = std::numeric_limits<float>::infinity();  // newtons
+    bool EnableCollision = false;  // whether the two bodies still collide with each other
+
+    // The live joint, or nullptr (not made yet, broken, or disabled).
+    b2Joint* Joint() const { return joint_; }
+    bool Broken() const { return broken_; }
+    // The force the joint applied in the last step (N).
+    Vec2 ReactionForce() const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // --- internal ------------------------------------------------------------------------------
+    bool TryCreate(b2Body& ground, float dt);
+    void Lost() { joint_ = nullptr; }  // Box2D took it out with a body
+    void MarkBroken() {
+        joint_ = nullptr;
+        broken_ = true;
+    }
+    int slot_ = -1;
+
+  protected:
+    virtual b2Joint* Make(b2Body& a, b2Body& b, bool b_is_ground) = 0;
+    Physics2D* physics_ = nullptr;
+
+  private:
+    b2Joint* joint_ = nullptr;
+    bool broken_ = false;
+    float inv_dt_ = 50;
+};
+
+// Welds two bodies in the pose they had when it was made; Frequency 0 is rigid.
+class FixedJoint2D : public Joint2D {
+  public:
+    float Frequency = 0;  // Hz of the angular spring
+    float DampingRatio = 0;
+
+  protected:
+    b2Joint* Make(b2Body& a, b2Body& b, bool b_is_ground) override;
+};
+
+// Keeps the anchors Distance apart with a spring of Frequency (0: a rigid rod).
+class SpringJoint2D : public Joint2D {
+  public:
+    float Distance = 1;
+    float Frequency = 1;
+    float DampingRatio = 0;
+    bool AutoConfigureDistance = false;  // take the distance the anchors have when it is made
+
+  protected:
+    b2Joint* Make(b2Body& a, b2Body& b, bool b_is_ground) override;
+};
+
+}  // namespace engine::physics
