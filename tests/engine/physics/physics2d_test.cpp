@@ -192,7 +192,10 @@ TEST(CollisionSettingsTest, ReadsIgnoredPairsAndRefusesBadOnes) {
         {R"({"collision": {"ignore": [[4, 5], ["Water", "NoSuchLayer"]]}})",
          "collision.ignore[1]: \"NoSuchLayer\" is not a layer"},
         {R"({"collision": {"ignore": [[4, 32]]}})", "collision.ignore[0]: 32 is not a layer"},
-        {"{", "not a JSON object"},
+        {"[1, 2]", "not a JSON object"},
+        {"{",
+         "parse error at line 1, column 2: syntax error while parsing object key - unexpected end of input; "
+         "expected string literal"},
     };
     for (const auto& b : bad) {
         CollisionMatrix untouched;
