@@ -10,7 +10,19 @@
 
 #include "engine/sceneio/json_fields.hpp"
 
+#include "engine/platform/files.hpp"
+
 namespace engine::sceneio {
+
+bool ReadInputFile(const std::filesystem::path& path, std::string& text, std::string* error) {
+    TextResult read = ReadAllText(path);
+    if (!read) {
+        if (error) *error = fmt::format("{}: cannot be read: {}", path.string(), read.error);
+        return false;
+    }
+    text = std::move(read.value);
+    return true;
+}
 
 bool ParseJson(std::string_view text, Json& out, std::string& message) {
     try {

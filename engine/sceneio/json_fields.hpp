@@ -2,6 +2,7 @@
 // Inside the scene file code only: declared fields to JSON and back. This is the one header
 // that brings in the JSON library; nothing outside engine/sceneio/ includes it.
 
+#include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <span>
@@ -25,6 +26,10 @@ struct SceneError {
 // Parses JSON text, comments allowed. On a fault, `message` gets the parser's own words
 // ("parse error at line 3, column 5: ...") without its internal tag.
 bool ParseJson(std::string_view text, Json& out, std::string& message);
+
+// Reads the whole of an input file (a scene, settings, a touch script). False with
+// "<file>: cannot be read: <why>" in `error` when it cannot be read.
+bool ReadInputFile(const std::filesystem::path& path, std::string& text, std::string* error);
 
 // A short rendering of a value for "got ..." in messages.
 std::string Shown(const Json& j);

@@ -90,12 +90,9 @@ bool ApplyProjectSettingsText(std::string_view text, std::string_view file_label
 }
 
 bool LoadProjectSettings(const std::filesystem::path& path, std::string* error) {
-    const TextResult text = ReadAllText(path);
-    if (!text) {
-        if (error) *error = fmt::format("{}: cannot be read: {}", path.string(), text.error);
-        return false;
-    }
-    return ApplyProjectSettingsText(text.value, path.string(), error);
+    std::string text;
+    if (!sceneio::ReadInputFile(path, text, error)) return false;
+    return ApplyProjectSettingsText(text, path.string(), error);
 }
 
 }  // namespace engine

@@ -222,14 +222,13 @@ bool ReadSceneText(std::string_view text, std::string_view file_label, SceneCont
 }
 
 bool ReadSceneFile(const std::filesystem::path& path, SceneContents& out, std::string* error) {
-    const TextResult text = ReadAllText(path);
-    if (!text) {
+    std::string text;
+    if (!sceneio::ReadInputFile(path, text, error)) {
         out.roots.clear();
         out.templates.clear();
-        if (error) *error = fmt::format("{}: cannot be read: {}", path.string(), text.error);
         return false;
     }
-    return ReadSceneText(text.value, path.string(), out, error);
+    return ReadSceneText(text, path.string(), out, error);
 }
 
 }  // namespace engine

@@ -47,12 +47,9 @@ bool ReadSettingsText(std::string_view text, std::string_view file_label, Settin
 }
 
 bool ReadSettingsFile(const std::filesystem::path& path, SettingsMap& out, std::string* error) {
-    const TextResult text = ReadAllText(path.string());
-    if (!text) {
-        if (error) *error = text.error;
-        return false;
-    }
-    return ReadSettingsText(text.value, path.string(), out, error);
+    std::string text;
+    if (!sceneio::ReadInputFile(path, text, error)) return false;
+    return ReadSettingsText(text, path.string(), out, error);
 }
 
 }  // namespace engine

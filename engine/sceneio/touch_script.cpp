@@ -98,12 +98,9 @@ bool ReadTouchScriptText(std::string_view text, std::string_view file_label, Tou
 }
 
 bool ReadTouchScriptFile(const std::filesystem::path& path, TouchScript& out, std::string* error) {
-    const TextResult text = ReadAllText(path.string());
-    if (!text) {
-        if (error) *error = text.error;
-        return false;
-    }
-    return ReadTouchScriptText(text.value, path.string(), out, error);
+    std::string text;
+    if (!sceneio::ReadInputFile(path, text, error)) return false;
+    return ReadTouchScriptText(text, path.string(), out, error);
 }
 
 }  // namespace engine
