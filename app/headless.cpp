@@ -11,6 +11,7 @@
 #include "engine/core/scene_manager.hpp"
 #include "engine/input/touch_input.hpp"
 #include "engine/platform/app_events.hpp"
+#include "engine/render/sdl/module.hpp"
 #include "engine/sceneio/touch_script.hpp"
 
 namespace app {
@@ -93,6 +94,10 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
         }
         touch.Play(std::move(script));
     }
+    if (!options.screenshot.empty())
+        engine::sdl::RenderModule::Of(engine).CaptureAt(
+            options.screenshot_frame > 0 ? options.screenshot_frame : options.frames, options.screenshot,
+            options.picture_width, options.picture_height);
     const FramesRun run = RunFramesUntilStopped(engine, options.frames);
     if (run.stop_signal != 0)
         err << fmt::format("lodestone: stopped by signal {} after {} frames\n", run.stop_signal, run.frames);
@@ -100,6 +105,11 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
     out << fmt::format(
         "lodestone: scene \"{}\": {} frames, {:.3f} s scaled, {:.3f} s real, {} objects alive\n",
         engine.Scenes().ActiveSceneName(), t.frame_count, t.time, t.unscaled_time, engine.ObjectCount());
+    if (!options.screenshot.empty() && !engine::sdl::RenderModule::Of(engine).Captured()) {
+        const std::string& why = engine::sdl::RenderModule::Of(engine).CaptureError();
+        err << "lodestone: no picture written: " << (why.empty() ? "the run ended before that frame" : why) << "\n";
+        return 1;
+    }
     return run.stop_signal != 0 ? 128 + run.stop_signal : 0;
 }
 

@@ -19,6 +19,10 @@ struct HeadlessOptions {
     std::int64_t frames = 100;
     double frame_seconds = 1.0 / 45.0;
     std::filesystem::path touches;  // a touch script to play from the first frame; empty: none
+    std::filesystem::path screenshot;   // a PNG of one frame (software renderer); empty: none
+    std::int64_t screenshot_frame = 0;  // the frame it shows, 1..frames; 0: the last
+    int picture_width = 450;
+    int picture_height = 800;
 };
 
 // Runs the scene, playing the touch script if there is one, and prints one summary line to

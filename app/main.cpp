@@ -1,10 +1,14 @@
-// lodestone: the game. For now it plays scenes headless on the fixed clock:
+// lodestone: the game.
 //
-//   lodestone                                   the demo scene, 100 frames
+//   lodestone [--scene NAME] [--window WxH]    play in a window (no display: the headless demo)
+//   lodestone --demo [--shots DIR]              the headless demo: each level with its recorded
+//                                               touches, pictures in DIR
 //   lodestone --headless --scene NAME --frames N [--dt S] [--touches FILE]
+//             [--screenshot FILE.png [--at FRAME]]
 //   lodestone save show [FILE]                  a save file's record as JSON
 //   lodestone save write JSON FILE              a save file from such JSON
 
+#include <unistd.h>
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
@@ -13,25 +17,56 @@
 #include <optional>
 
 #include "app/content.hpp"
+#include "app/demo.hpp"
 #include "app/headless.hpp"
 #include "app/save_tool.hpp"
+#include "app/window.hpp"
 #include "game/progress/game_settings.hpp"
+
+namespace {
+
+// "WxH" as two sizes of 1 to 8192 pixels.
+bool ParseSize(const std::string& text, int& width, int& height) {
+    int w = 0, h = 0;
+    char x = 0, rest = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X')) return false;
+    if (w < 1 || h < 1 || w > 8192 || h > 8192) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App cli{"Lodestone: drag the magnet, bring the ball home."};
     app::HeadlessOptions options;
-    options.scene = "Demo";
     bool headless = false;
+    bool demo = false;
     std::string content;
+    std::string window_size;
+    std::string shots;
     cli.add_flag("--headless", headless, "Run without a window, on the fixed clock");
-    cli.add_option("--scene", options.scene, "Scene to start in (a name from content/scenes)");
-    cli.add_option("--frames", options.frames, "Frames to run headless")
-        ->check(CLI::Range(std::int64_t{1}, std::int64_t{1000000000}));
+    cli.add_flag("--demo", demo, "Play each level with its recorded touches, headless, leaving pictures");
+    CLI::Option* scene_option =
+        cli.add_option("--scene", options.scene, "Scene to start in (a name from content/scenes)");
+    CLI::Option* frames_option =
+        cli.add_option("--frames", options.frames, "Frames to run (the window: then quit)")
+            ->check(CLI::Range(std::int64_t{1}, std::int64_t{1000000000}));
     cli.add_option("--dt", options.frame_seconds, "Seconds per frame on the fixed clock")
         ->check(CLI::Range(0.0001, 1.0));
     std::string touches;
     cli.add_option("--touches", touches, "Touch script (JSON) to play from the first frame");
     cli.add_option("--content", content, "Content folder (default: $LODESTONE_CONTENT_DIR or the build's)");
+    cli.add_option("--window", window_size, "Window (and picture) size in pixels, WxH (default 450x800)");
+    std::string screenshot;
+    cli.add_option(
+        "--screenshot", screenshot,
+        "Write a PNG of a frame: headless, the frame --at (default the last); in the window, at quit");
+    CLI::Option* at_option =
+        cli.add_option("--at", options.screenshot_frame, "The frame --screenshot shows (1..frames)")
+            ->check(CLI::Range(std::int64_t{1}, std::int64_t{1000000000}));
+    cli.add_option("--shots", shots, "Folder for the demo's pictures (default: demo in the data folder)");
 
     CLI::App* save = cli.add_subcommand("save", "Look inside a save file, or write one");
     save->require_subcommand(1)->fallthrough();
@@ -51,7 +86,17 @@ int main(int argc, char** argv) {
         return cli.exit(e);
     }
     options.touches = touches;
+    options.screenshot = screenshot;
     options.content_dir = content.empty() ? app::DefaultContentDir() : std::filesystem::path(content);
+    if (!window_size.empty() && !ParseSize(window_size, options.picture_width, options.picture_height)) {
+        std::cerr << "lodestone: --window takes a size such as 450x800 (1 to 8192 pixels each way), not \""
+                  << window_size << "\"\n";
+        return 2;
+    }
+    if (*at_option && screenshot.empty()) {
+        std::cerr << "lodestone: --at goes with --screenshot\n";
+        return 2;
+    }
     if (*save) {
         try {
             // The pass phrase and salt of the content folder's settings.
@@ -67,6 +112,36 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    // No window yet: every run is headless.
-    return app::RunHeadless(options, std::cout, std::cerr);
+    if (headless) {
+        if (!*scene_option) options.scene = "Demo";
+        if (options.screenshot_frame > options.frames) {
+            std::cerr << "lodestone: --at " << options.screenshot_frame << " is after the last frame ("
+                      << options.frames << ")\n";
+            return 2;
+        }
+        return app::RunHeadless(options, std::cout, std::cerr);
+    }
+
+    app::DemoOptions demo_options;
+    demo_options.content_dir = options.content_dir;
+    demo_options.shots_dir = shots;
+    demo_options.frame_seconds = options.frame_seconds;
+    demo_options.width = options.picture_width;
+    demo_options.height = options.picture_height;
+    demo_options.progress_bar = isatty(STDERR_FILENO) != 0;
+    if (!demo) {
+        app::WindowOptions window;
+        window.content_dir = options.content_dir;
+        if (*scene_option) window.scene = options.scene;
+        window.width = options.picture_width;
+        window.height = options.picture_height;
+        if (*frames_option) window.frames = options.frames;
+        window.screenshot = screenshot;
+        std::string reason;
+        if (const std::optional<int> code = app::RunWindow(window, std::cout, std::cerr, &reason))
+            return *code;
+        std::cerr << "lodestone: no display to open a window on (" << reason
+                  << "); playing the headless demo\n";
+    }
+    return app::RunDemo(demo_options, std::cout, std::cerr);
 }

@@ -1,0 +1,40 @@
+#pragma once
+// The headless demo: what `lodestone` does on a machine with no display. It plays each
+// shipped level that has a recorded touch script (content/solutions/<Scene>.json) on the
+// fixed clock, shows its progress, prints each level's outcome line and leaves pictures of
+// each level in play and at its end in a folder it names.
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// The level scenes of the content folder ("Lvl" and a level name, the menu "Lvl0" left out),
+// in level order: Lvl1, Lvl2, ..., Lvl4.5 after Lvl4, Lvl10 after Lvl9.
+std::vector<std::string> LevelScenes(const std::filesystem::path& content_dir);
+
+// Where play starts: the main menu "Lvl0" when it exists, else the first level, else "Demo".
+std::string StartScene(const std::filesystem::path& content_dir);
+
+// The touch script recorded for a scene, or an empty path when it has none.
+std::filesystem::path SolutionFile(const std::filesystem::path& content_dir, const std::string& scene);
+
+struct DemoOptions {
+    std::filesystem::path content_dir;
+    std::filesystem::path shots_dir;  // empty: "demo" in the player's data folder
+    double frame_seconds = 1.0 / 45.0;
+    std::int64_t max_frames = 45 * 120;  // per level
+    int width = 450;                     // picture size
+    int height = 800;
+    bool progress_bar = false;  // redraw a progress line on `err` (for a terminal)
+};
+
+// Plays the levels; returns 0 when each was played, 1 when one could not be (a broken scene
+// or script: reported and the next one played), 128 + the signal's number when SIGINT or
+// SIGTERM stopped it.
+int RunDemo(const DemoOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace app

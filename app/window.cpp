@@ -1,0 +1,287 @@
+#include "app/window.hpp"
+
+#include <SDL.h>
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ostream>
+#include <thread>
+#include <vector>
+
+#include "app/content.hpp"
+#include "app/demo.hpp"
+#include "app/outcome.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/scene_manager.hpp"
+#include "engine/input/touch_input.hpp"
+#include "engine/platform/app_events.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/sdl/module.hpp"
+#include "engine/render/sdl/picture.hpp"
+#include "engine/render/sdl/scene_renderer.hpp"
+#include "engine/render/sdl/text.hpp"
+
+namespace app {
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 45.0;
+
+// Touches from the window, handed to the touch module in the frame's input step, so that game
+// code sees a press in the frame it lands in, as it does for scripted touches.
+class WindowTouches : public engine::EngineModule {
+  public:
+    explicit WindowTouches(engine::Engine& engine) : engine_(&engine) {}
+    void Add(engine::TouchPhase phase, engine::Vec2 screen_point) {
+        queue_.push_back({0, phase, screen_point});
+    }
+    void DeliverInput() override {
+        engine::TouchInput& touch = engine::TouchInput::Of(*engine_);
+        for (const engine::Touch& t : queue_) touch.Deliver(t, false);
+        queue_.clear();
+    }
+
+  private:
+    engine::Engine* engine_;
+    std::vector<engine::Touch> queue_;
+};
+
+struct SdlSession {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    ~SdlSession() {
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+};
+
+// Both "pause" sources: the player's Esc and the window going out of sight; the game hears one
+// pause when the first comes and one resume when the last goes.
+class PauseState {
+  public:
+    bool Paused() const { return by_key_ || by_window_; }
+    void SetByKey(bool on) { Change(by_key_, on); }
+    void SetByWindow(bool on) { Change(by_window_, on); }
+
+  private:
+    void Change(bool& which, bool on) {
+        const bool before = Paused();
+        which = on;
+        if (Paused() != before) engine::NotifyAppPause(Paused());
+    }
+    bool by_key_ = false;
+    bool by_window_ = false;
+};
+
+// A window point (SDL's window coordinates) on the camera's screen; nothing off the picture.
+std::optional<engine::Vec2> ToScreen(SDL_Window* window, SDL_Renderer* renderer, engine::Vec2 window_point,
+                                     bool clamp) {
+    int ww = 1, wh = 1, ow = 1, oh = 1;
+    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    // On a high-density screen the renderer has more pixels than the window has points.
+    const engine::Vec2 point =
+        window_point * engine::Vec2(static_cast<float>(ow) / static_cast<float>(std::max(ww, 1)),
+                                    static_cast<float>(oh) / static_cast<float>(std::max(wh, 1)));
+    const engine::Camera* camera = engine::Camera::Main();
+    const float aspect = camera ? camera->Aspect : 9.0f / 16.0f;
+    const engine::sdl::PixelRect picture = engine::sdl::Letterbox(ow, oh, aspect);
+    const engine::Vec2 screen_size =
+        camera ? camera->ScreenSize
+               : engine::Vec2(static_cast<float>(picture.w), static_cast<float>(picture.h));
+    return engine::sdl::WindowToScreen(point, picture, screen_size, clamp);
+}
+
+void DrawPausedBanner(SDL_Renderer* renderer, engine::sdl::TextPainter& text,
+                      const engine::sdl::PixelRect& r) {
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer, 5, 8, 14, 150);
+    const SDL_Rect all{r.x, r.y, r.w, r.h};
+    SDL_RenderFillRect(renderer, &all);
+    const float line = static_cast<float>(r.h) / 14.0f;
+    const engine::Vec2 centre(static_cast<float>(r.x) + static_cast<float>(r.w) * 0.5f,
+                              static_cast<float>(r.y) + static_cast<float>(r.h) * 0.45f);
+    text.Draw({{"Paused", {0.93f, 0.95f, 1.0f, 1}}}, centre, line, engine::ui::TextAlignment::Center, true);
+    text.Draw({{"Esc to play on", {0.62f, 0.68f, 0.80f, 1}}}, centre + engine::Vec2(0, line * 1.1f),
+              line * 0.4f, engine::ui::TextAlignment::Center, false);
+}
+
+}  // namespace
+
+std::optional<int> RunWindow(const WindowOptions& options, std::ostream& out, std::ostream& err,
+                             std::string* reason) {
+    // With no display named and no driver asked for, there is nothing to open a window on (and
+    // SDL's search for one would only print noise).
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (!(x11 && *x11) && !(wayland && *wayland) && !(asked && *asked)) {
+        if (reason) *reason = "DISPLAY is not set";
+        return std::nullopt;
+    }
+    // SDL turns SIGINT and SIGTERM into a quit event: the same road out as closing the window.
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        if (reason) *reason = SDL_GetError();
+        SDL_Quit();
+        return std::nullopt;
+    }
+    SdlSession sdl;
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver == "dummy" || driver == "offscreen") {
+        if (reason) *reason = "the video driver \"" + driver + "\" shows nothing";
+        return std::nullopt;
+    }
+    sdl.window = SDL_CreateWindow("Lodestone", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                  options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!sdl.window) {
+        if (reason) *reason = SDL_GetError();
+        return std::nullopt;
+    }
+    SDL_SetWindowMinimumSize(sdl.window, 90, 160);
+    sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_ACCELERATED);
+    if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdl.renderer) {
+        if (reason) *reason = SDL_GetError();
+        return std::nullopt;
+    }
+
+    engine::Engine engine(std::make_unique<engine::RealClock>());
+    std::string error;
+    const std::string scene = options.scene.empty() ? StartScene(options.content_dir) : options.scene;
+    if (!PrepareContent(engine, options.content_dir, &error) ||
+        !engine.Scenes().LoadSceneNow(scene, &error)) {
+        err << "lodestone: " << error << "\n";
+        return 1;
+    }
+    engine::TouchInput::Of(engine);
+    auto& touches = engine.AddModule(std::make_unique<WindowTouches>(engine));
+    engine::sdl::RenderModule& render = engine::sdl::RenderModule::Of(engine);
+    engine::sdl::SceneRenderer picture(sdl.renderer);
+    engine::sdl::TextPainter banner_text(sdl.renderer, engine::sdl::kDefaultFontPath);
+
+    PauseState pause;
+    bool running = true;
+    bool mouse_down = false;
+    std::int64_t frames = 0;
+    double work_seconds = 0;
+    using SteadyClock = std::chrono::steady_clock;
+    auto next_frame = SteadyClock::now();
+    while (running) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+                case SDL_QUIT:
+                    running = false;
+                    break;
+                case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                        e.window.event == SDL_WINDOWEVENT_HIDDEN ||
+                        e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                        pause.SetByWindow(true);
+                    if (e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                        e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                        e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                        pause.SetByWindow(false);
+                    break;
+                case SDL_KEYDOWN:
+                    if (e.key.repeat) break;
+                    if (e.key.keysym.sym == SDLK_ESCAPE) pause.SetByKey(!pause.Paused());
+                    if (e.key.keysym.sym == SDLK_r && !pause.Paused())
+                        engine.Scenes().LoadScene(engine.Scenes().ActiveSceneName());
+                    if (e.key.keysym.sym == SDLK_F1) picture.overlay = !picture.overlay;
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                    if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                    if (auto p = ToScreen(
+                            sdl.window, sdl.renderer,
+                            engine::Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
+                            false)) {
+                        mouse_down = true;
+                        touches.Add(engine::TouchPhase::Down, *p);
+                    }
+                    break;
+                case SDL_MOUSEMOTION:
+                    if (e.motion.which == SDL_TOUCH_MOUSEID || !mouse_down) break;
+                    if (auto p = ToScreen(
+                            sdl.window, sdl.renderer,
+                            engine::Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)),
+                            true))
+                        touches.Add(engine::TouchPhase::Move, *p);
+                    break;
+                case SDL_MOUSEBUTTONUP:
+                    if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
+                        !mouse_down)
+                        break;
+                    mouse_down = false;
+                    if (auto p = ToScreen(
+                            sdl.window, sdl.renderer,
+                            engine::Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
+                            true))
+                        touches.Add(engine::TouchPhase::Up, *p);
+                    break;
+                case SDL_FINGERDOWN:
+                case SDL_FINGERMOTION:
+                case SDL_FINGERUP: {
+                    int ww = 1, wh = 1;
+                    SDL_GetWindowSize(sdl.window, &ww, &wh);
+                    const engine::Vec2 at(e.tfinger.x * static_cast<float>(ww),
+                                          e.tfinger.y * static_cast<float>(wh));
+                    const auto phase = e.type == SDL_FINGERDOWN ? engine::TouchPhase::Down
+                                       : e.type == SDL_FINGERUP ? engine::TouchPhase::Up
+                                                                : engine::TouchPhase::Move;
+                    if (auto p = ToScreen(sdl.window, sdl.renderer, at, phase != engine::TouchPhase::Down))
+                        touches.Add(phase, *p);
+                    break;
+                }
+                default:
+                    break;
+            }
+        }
+        if (!running) break;
+
+        int ow = 1, oh = 1;
+        SDL_GetRendererOutputSize(sdl.renderer, &ow, &oh);
+        if (!pause.Paused()) {
+            const auto start = SteadyClock::now();
+            render.SetTarget(&picture, ow, oh);
+            engine.Frame();
+            render.SetTarget(nullptr, 0, 0);
+            ++frames;
+            const double seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
+            work_seconds += seconds;
+            picture.frame_ms = static_cast<float>(seconds * 1000.0);
+        } else {
+            // The world stands still; show it under the banner.
+            picture.Draw(engine, &render.Particles(), ow, oh);
+            DrawPausedBanner(sdl.renderer, banner_text, picture.Picture());
+            banner_text.EndFrame();
+            // No time passes for the game while it is away: the first frame back is a short one.
+            engine.SetClock(std::make_unique<engine::RealClock>());
+        }
+        SDL_RenderPresent(sdl.renderer);
+        if (options.frames > 0 && frames >= options.frames) break;
+
+        next_frame +=
+            std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(kFrameSeconds));
+        const auto now = SteadyClock::now();
+        if (next_frame < now - std::chrono::milliseconds(100)) next_frame = now;  // fell behind: do not race
+        std::this_thread::sleep_until(next_frame);
+    }
+
+    // The game saves here, with the world still standing.
+    engine::NotifyAppQuit();
+    out << OutcomeLine(engine.Scenes().ActiveSceneName(), frames) << std::endl;
+    if (frames > 0)
+        err << fmt::format("lodestone: {} frames, {:.2f} ms of work per frame on average\n", frames,
+                           work_seconds * 1000.0 / static_cast<double>(frames));
+    if (!options.screenshot.empty() &&
+        !engine::sdl::WriteScenePicture(engine, &render.Particles(), options.screenshot, options.width,
+                                        options.height, &error)) {
+        err << "lodestone: " << error << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,37 @@
+#pragma once
+// The desktop game: one window showing the game's 9:16 picture (letterboxed when the window
+// has another shape), the real-time frame loop capped at 45 frames a second, and the mouse or
+// a touch screen as the finger.
+//
+//   mouse press, drag, release / touches   the finger (as the scripted touches of the runner)
+//   Esc                                    pause and resume (the app goes to the background)
+//   R                                      start the scene again
+//   F1                                     the debug overlay
+//
+// Minimising the window or leaving it pauses the app and coming back resumes it; closing it,
+// SIGINT or SIGTERM quits it, so that the game can save.
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct WindowOptions {
+    std::filesystem::path content_dir;
+    std::string scene;  // empty: where play starts (StartScene)
+    int width = 450;
+    int height = 800;
+    std::int64_t frames = 0;           // quit after this many frames; 0: when closed
+    std::filesystem::path screenshot;  // a picture of the last frame, written at quit
+};
+
+// Plays in a window until it is closed. Nothing when no display can be opened (nothing was
+// done; `reason` says why); otherwise the exit code: 0, or 1 when the scene cannot be loaded.
+// At quit it prints the outcome line of the scene that was playing.
+std::optional<int> RunWindow(const WindowOptions& options, std::ostream& out, std::ostream& err,
+                             std::string* reason);
+
+}  // namespace app
