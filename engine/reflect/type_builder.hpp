@@ -75,6 +75,19 @@ class TypeBuilder {
         return *this;
     }
 
+    // A check on a component read from a scene file, run once its fields and references are
+    // read: `check` returns what is wrong (the file is then refused with that text) or "".
+    // Captureless lambdas only.
+    template <class F>
+    TypeBuilder& Check(F /*check*/) {
+        static_assert(std::is_base_of_v<Component, T>, "checks are for components");
+        static_assert(std::is_convertible_v<F, std::string (*)(const T&)>, "a check is std::string(const T&)");
+        assert(type_);
+        type_->SetCheck([](const Object&, const void* self) -> std::string {
+            return F{}(*Self(const_cast<void*>(self)));
+        });
+        return *this;
+    }
     // The instance pointer of T behind a field address's or operation's `self`.
     static T* Self(void* self) {
         if constexpr (std::is_base_of_v<Component, T>)

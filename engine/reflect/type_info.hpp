@@ -59,6 +59,13 @@ class TypeInfo {
     // For TypeBuilder.
     RecordInfo& MutableFields() { return fields_; }
     void AddOperation(std::unique_ptr<Operation> op);
+
+    // A check that a scene file's component must pass once all its fields and references are
+    // read: it returns what is wrong, or an empty text. The base types' checks run first.
+    using Check = std::string (*)(const Object&, const void* self);
+    void SetCheck(Check check) { check_ = check; }
+    // What the checks of this type and its bases find wrong with `o`, or an empty text.
+    std::string CheckObject(const Object& o) const;
     void SetBase(std::type_index base) { base_type_ = base; }
 
   private:
@@ -68,6 +75,7 @@ class TypeInfo {
     Factory create_;
     Test is_;
     Finder find_;
+    Check check_ = nullptr;
     RecordInfo fields_;
     std::vector<std::unique_ptr<Operation>> operations_;
     StringMap<const Operation*> operation_index_;

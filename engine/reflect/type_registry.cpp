@@ -65,6 +65,13 @@ const Operation* TypeInfo::FindOperation(std::string_view name) const {
     return nullptr;
 }
 
+std::string TypeInfo::CheckObject(const Object& o) const {
+    if (const TypeInfo* base = Base(); base && base != this) {
+        if (std::string problem = base->CheckObject(o); !problem.empty()) return problem;
+    }
+    return check_ ? check_(o, SelfOf(o)) : std::string();
+}
+
 void TypeInfo::AddOperation(std::unique_ptr<Operation> op) {
     const bool fresh = operation_index_.emplace(op->Name(), op.get()).second;
     if (!fresh) {

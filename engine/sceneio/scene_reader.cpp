@@ -60,6 +60,11 @@ class SceneReader {
             FieldReader reader(index, p.where);
             reader.ReadComponent(*p.type, *p.component, *p.json);
         }
+        // Checks look across objects (a reference's target must carry a body), so they run only
+        // once every reference of the file is in place.
+        for (const Pending& p : pending_)
+            if (std::string problem = p.type->CheckObject(*p.component); !problem.empty())
+                Fail(fmt::format("{}: {}", p.where, p.type->Name()), problem);
     }
 
   private:

@@ -21,4 +21,6 @@ engine::Routine AdManager::SyncShowInterstitialAd(float /*MaxLoadWait*/, bool /*
 
 void AdManager::LoadInterstitialAdIfNeeded() {}
 
+void AdManager::LoadRewardAd(bool /*ShowAdAfterLoad*/) {}
+
 }  // namespace game

@@ -27,6 +27,8 @@ class AdManager : public engine::Component {
                                                    bool ShowMsgOnError);
     // Starts loading an interstitial when ads are on and none is loaded or loading.
     virtual void LoadInterstitialAdIfNeeded();
+    // Starts loading a rewarded video unless one is loading (shown once loaded when asked).
+    virtual void LoadRewardAd(bool ShowAdAfterLoad);
 };
 
 }  // namespace game
