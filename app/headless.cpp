@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "app/content.hpp"
+#include "app/outcome.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/scene_manager.hpp"
 #include "engine/input/touch_input.hpp"
@@ -51,12 +52,14 @@ class StopSignals {
 
 }  // namespace
 
-FramesRun RunFramesUntilStopped(engine::Engine& engine, std::int64_t frames) {
+FramesRun RunFramesUntilStopped(engine::Engine& engine, std::int64_t frames,
+                                const std::function<void(std::int64_t frame)>& after_frame) {
     FramesRun run;
     const StopSignals signals;
     while (run.frames < frames) {
         engine.Frame();
         ++run.frames;
+        if (after_frame) after_frame(run.frames);
         if ((run.stop_signal = g_stop_signal.load(std::memory_order_relaxed)) != 0) break;
     }
     // The game saves here; the handlers stay in place so that a second signal cannot cut the
@@ -98,7 +101,15 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
         engine::sdl::RenderModule::Of(engine).CaptureAt(
             options.screenshot_frame > 0 ? options.screenshot_frame : options.frames, options.screenshot,
             options.picture_width, options.picture_height);
-    const FramesRun run = RunFramesUntilStopped(engine, options.frames);
+    bool outcome_told = false;
+    const auto tell_outcome = [&](std::int64_t frame) {
+        out << OutcomeLine(options.scene, frame) << "\n";
+        outcome_told = true;
+    };
+    const FramesRun run = RunFramesUntilStopped(engine, options.frames, [&](std::int64_t frame) {
+        if (!outcome_told && LevelEnded()) tell_outcome(frame);
+    });
+    if (!outcome_told && CurrentOutcome().has_level) tell_outcome(run.frames);
     if (run.stop_signal != 0)
         err << fmt::format("lodestone: stopped by signal {} after {} frames\n", run.stop_signal, run.frames);
     const engine::TimeState& t = engine.TimeNow();
@@ -107,7 +118,8 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
         engine.Scenes().ActiveSceneName(), t.frame_count, t.time, t.unscaled_time, engine.ObjectCount());
     if (!options.screenshot.empty() && !engine::sdl::RenderModule::Of(engine).Captured()) {
         const std::string& why = engine::sdl::RenderModule::Of(engine).CaptureError();
-        err << "lodestone: no picture written: " << (why.empty() ? "the run ended before that frame" : why) << "\n";
+        err << "lodestone: no picture written: " << (why.empty() ? "the run ended before that frame" : why)
+            << "\n";
         return 1;
     }
     return run.stop_signal != 0 ? 128 + run.stop_signal : 0;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -18,7 +19,7 @@ struct HeadlessOptions {
     std::string scene;
     std::int64_t frames = 100;
     double frame_seconds = 1.0 / 45.0;
-    std::filesystem::path touches;  // a touch script to play from the first frame; empty: none
+    std::filesystem::path touches;      // a touch script to play from the first frame; empty: none
     std::filesystem::path screenshot;   // a PNG of one frame (software renderer); empty: none
     std::int64_t screenshot_frame = 0;  // the frame it shows, 1..frames; 0: the last
     int picture_width = 450;
@@ -26,9 +27,10 @@ struct HeadlessOptions {
 };
 
 // Runs the scene, playing the touch script if there is one, and prints one summary line to
-// `out`; errors go to `err`. Returns the exit code: 0 when the scene ran, 1 when it or the
-// touch script could not be loaded, 128 + the signal's number when SIGINT or SIGTERM stopped
-// it early.
+// `out`; in a level it first prints the level's outcome line (app/outcome.hpp) once, when the
+// level is won or lost, or at the end if it is still running; errors go to `err`. Returns the exit code: 0
+// when the scene ran, 1 when it or the touch script could not be loaded, 128 + the signal's number when
+// SIGINT or SIGTERM stopped it early.
 int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream& err);
 
 // How a run of frames ended.
@@ -41,6 +43,8 @@ struct FramesRun {
 // between two frames instead of killing the process; the handlers in force before are put
 // back on return. Either way the run ends by telling the game that the app quits
 // (engine::NotifyAppQuit), with the world still standing, so the game can save.
-FramesRun RunFramesUntilStopped(engine::Engine& engine, std::int64_t frames);
+// `after_frame`, when given, runs after each frame.
+FramesRun RunFramesUntilStopped(engine::Engine& engine, std::int64_t frames,
+                                const std::function<void(std::int64_t frame)>& after_frame = {});
 
 }  // namespace app

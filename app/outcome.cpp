@@ -2,16 +2,46 @@
 
 #include <fmt/format.h>
 
+#include "engine/physics/rigidbody2d.hpp"
+#include "game/ball/roll_the_ball.hpp"
+
 namespace app {
 
-LevelOutcome CurrentOutcome() { return {}; }
+LevelOutcome CurrentOutcome() {
+    LevelOutcome o;
+    const game::RollTheBall* level = game::RollTheBall::_CI.Get();
+    if (!level) return o;
+    o.has_level = true;
+    if (level->PullUpTheGoal) {
+        o.state = "won";
+        o.stars = level->StarsGotHere;
+    } else if (level->Died) {
+        o.state = "died";
+    }
+    if (const engine::GameObject* ball = level->ActualBall.Get()) {
+        const engine::Vec3 p = ball->GetTransform().Position();
+        o.ball = {p.x, p.y};
+    }
+    const engine::Vec3 m = level->CurrentPos();
+    o.magnet = {m.x, m.y};
+    return o;
+}
 
-bool LevelEnded() { return CurrentOutcome().state != "running"; }
+bool LevelEnded() {
+    return CurrentOutcome().state != "running";
+}
 
 std::string OutcomeLine(std::string_view scene, std::int64_t frames) {
     const LevelOutcome o = CurrentOutcome();
-    return fmt::format(R"({{"scene":"{}","frames":{},"state":"{}","stars":{},"ball":[{},{}],"magnet":[{},{}]}})",
-                       scene, frames, o.state, o.stars, o.ball.x, o.ball.y, o.magnet.x, o.magnet.y);
+    // Scene names are plain file names; quotes and backslashes are escaped all the same.
+    std::string name;
+    for (char c : scene) {
+        if (c == '"' || c == '\\') name += '\\';
+        name += c;
+    }
+    return fmt::format(
+        R"({{"scene":"{}","frames":{},"state":"{}","stars":{},"ball":[{:.3f},{:.3f}],"magnet":[{:.3f},{:.3f}]}})",
+        name, frames, o.state, o.stars, o.ball.x, o.ball.y, o.magnet.x, o.magnet.y);
 }
 
 }  // namespace app

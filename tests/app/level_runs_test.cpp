@@ -1,0 +1,77 @@
+// The shipped levels played headless by their recorded touches, and the outcome line the
+// runner prints for a level.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "app/headless.hpp"
+#include "engine/platform/data_dir.hpp"
+#include "game/ball/roll_the_ball.hpp"
+#include "game/progress/level_control.hpp"
+#include "game/progress/sts.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class LevelRuns : public ::testing::Test {
+  protected:
+    LevelRuns() {
+        game::STS::ResetForTests();
+        game::LevelControl::ResetForTests();
+        game::RollTheBall::ResetStaticsForTests();
+    }
+    ~LevelRuns() override {
+        game::STS::ResetForTests();
+        game::LevelControl::ResetForTests();
+        game::RollTheBall::ResetStaticsForTests();
+        fs::remove_all(dir_);
+    }
+    // Plays `scene` with its recorded touches (or none); returns the runner's output.
+    std::string Play(const std::string& scene, std::int64_t frames, bool with_touches = true) {
+        app::HeadlessOptions o;
+        o.content_dir = LODESTONE_TEST_CONTENT_DIR;
+        o.scene = scene;
+        o.frames = frames;
+        if (with_touches) o.touches = o.content_dir / "solutions" / (scene + ".json");
+        std::ostringstream out, err;
+        EXPECT_EQ(app::RunHeadless(o, out, err), 0) << err.str();
+        return out.str();
+    }
+    static std::string FirstLine(const std::string& s) { return s.substr(0, s.find('\n')); }
+
+    fs::path dir_ = fs::temp_directory_path() / ("lodestone-levels-" + std::to_string(::getpid()));
+    engine::ScopedPersistentDataPath data_{(fs::remove_all(dir_), dir_.string())};
+};
+
+TEST_F(LevelRuns, TheFirstLevelIsWonWithThreeStarsAndTheResultIsSaved) {
+    const std::string out = Play("Lvl1", 200);
+    const std::string line = FirstLine(out);
+    EXPECT_TRUE(line.starts_with(R"({"scene":"Lvl1","frames":)")) << out;
+    EXPECT_NE(line.find(R"("state":"won","stars":3,"ball":[)"), std::string::npos) << line;
+    EXPECT_NE(out.find("200 frames"), std::string::npos) << "the run goes on after the win";
+    EXPECT_TRUE(fs::exists(dir_ / "SF_1.df")) << "the game saved when the run ended";
+}
+
+TEST_F(LevelRuns, TheSecondLevelIsWonThroughTheWallWithThePickupAndABonusStar) {
+    const std::string line = FirstLine(Play("Lvl2", 250));
+    EXPECT_NE(line.find(R"("state":"won","stars":3)"), std::string::npos) << line;
+}
+
+TEST_F(LevelRuns, AnUntouchedLevelIsStillRunningAtTheEnd) {
+    const std::string line = FirstLine(Play("Lvl1", 30, false));
+    EXPECT_EQ(
+        line,
+        R"({"scene":"Lvl1","frames":30,"state":"running","stars":0,"ball":[0.000,-1.600],"magnet":[0.000,-3.800]})");
+}
+
+TEST_F(LevelRuns, ASceneWithoutABallControllerPrintsNoOutcome) {
+    const std::string out = Play("Demo", 5, false);
+    EXPECT_EQ(out.find("\"state\""), std::string::npos) << out;
+}
+
+}  // namespace
