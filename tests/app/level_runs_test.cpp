@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -60,6 +62,25 @@ TEST_F(LevelRuns, TheFirstLevelIsWonWithThreeStarsAndTheResultIsSaved) {
 TEST_F(LevelRuns, TheSecondLevelIsWonThroughTheWallWithThePickupAndABonusStar) {
     const std::string line = FirstLine(Play("Lvl2", 250));
     EXPECT_NE(line.find(R"("state":"won","stars":3)"), std::string::npos) << line;
+}
+
+TEST_F(LevelRuns, WithoutPassWallTheBarrierHoldsTheBall) {
+    const fs::path script = dir_ / "no_wall.json";
+    fs::create_directories(dir_);
+    std::ofstream(script) << R"({"units": "world", "touches": [{"t": 0.5, "down": [0, -3.8]},
+        {"t": 1.0, "move": [0, -3.0]}, {"t": 1.5, "move": [0, -2.5]}, {"t": 4.0, "up": [0, -2.5]}]})";
+    app::HeadlessOptions o;
+    o.content_dir = LODESTONE_TEST_CONTENT_DIR;
+    o.scene = "Lvl2";
+    o.frames = 250;
+    o.touches = script;
+    std::ostringstream out, err;
+    ASSERT_EQ(app::RunHeadless(o, out, err), 0) << err.str();
+    const std::string line = FirstLine(out.str());
+    EXPECT_NE(line.find(R"("state":"running")"), std::string::npos) << line;
+    float ball_x = 0, ball_y = 0;
+    ASSERT_EQ(std::sscanf(line.c_str() + line.find(R"("ball":[)") + 8, "%f,%f", &ball_x, &ball_y), 2) << line;
+    EXPECT_LT(ball_y, 0.8f) << "below the barrier at y = 1";
 }
 
 TEST_F(LevelRuns, AnUntouchedLevelIsStillRunningAtTheEnd) {
