@@ -81,6 +81,12 @@ void RollTheBall::BallDied(DieMethod DM) {
 }
 
 engine::Routine RollTheBall::ChangeBallGoalScale(float scale, float time) {
+    if (!(time > 0)) {
+        // No time to take: the rate would be infinite and the scale lost, so it is set at once.
+        if (ActualBall && scale != 1)
+            ActualBall->GetTransform().SetLocalScale(ActualBall->GetTransform().LocalScale() * scale);
+        co_return;
+    }
     float cur = 1;
     const float rate = (scale - 1) / time;
     float checker = 1 - scale;

@@ -125,11 +125,13 @@ TEST_F(Outcome, ABlackHoleTurnsTheBallRedAndShrinksItToAQuarterInOneAndAHalfSeco
     EXPECT_FLOAT_EQ(lost.ball->GetTransform().LocalScale().x, final_scale) << "the routine has ended";
 }
 
-TEST_F(Outcome, AScaleOfOneEndsTheRoutineAtOnce) {
+TEST_F(Outcome, AScaleOfOneEndsTheRoutineAtOnceAndNoTimeScalesAtOnce) {
     BallLevel level;
     level.rtb->StartRoutine(level.rtb->ChangeBallGoalScale(1, 1));
     level.engine.RunFrames(5);
     EXPECT_EQ(level.ball->GetTransform().LocalScale(), Vec3(1, 1, 1));
+    level.rtb->StartRoutine(level.rtb->ChangeBallGoalScale(0.5f, 0));
+    EXPECT_EQ(level.ball->GetTransform().LocalScale(), Vec3(0.5f, 0.5f, 0.5f));
 }
 
 // With the game-state service: the result is stored and the next level unlocked.
