@@ -195,7 +195,11 @@ void Engine::DestroyNow(Component& c) {
     if (c.awoken_) SafeCall(c, &Component::OnDestroy);
     auto it = std::find_if(g.components_.begin(), g.components_.end(),
                            [&](const auto& p) { return p.get() == &c; });
-    if (it != g.components_.end()) g.components_.erase(it);
+    if (it != g.components_.end()) {
+        g.components_.erase(it);
+        ++g.components_version_;
+        ++GameObject::any_components_version_;
+    }
 }
 
 GameObject& Engine::AdoptRoot(std::unique_ptr<GameObject> root) {

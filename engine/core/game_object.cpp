@@ -109,6 +109,8 @@ Component& GameObject::AddComponent(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.owner_ = this;
     components_.push_back(std::move(component));
+    ++components_version_;
+    ++any_components_version_;
     InitComponent(c);
     return c;
 }

@@ -80,6 +80,11 @@ class GameObject : public Object {
     template <class T>
     T* GetComponentInParent() const;
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+    // Changes whenever a component is added or removed: lets a module keep what it found
+    // among the components (say, which of them hear physics callbacks) until the list changes.
+    std::uint32_t ComponentsVersion() const { return components_version_; }
+    // The same for every object at once: changes whenever any object's list does.
+    static std::uint32_t AnyComponentsVersion() { return any_components_version_; }
 
     // Whether this object belongs to the running world.
     bool InWorld() const { return in_world_; }
@@ -105,6 +110,8 @@ class GameObject : public Object {
     bool in_world_ = false;
     bool survives_load_ = false;
     bool destroying_ = false;
+    std::uint32_t components_version_ = 0;
+    static inline std::uint32_t any_components_version_ = 0;
     GameObject* parent_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -11,6 +11,8 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/math.hpp"
+#include "engine/physics/contact_listener.hpp"
+#include "engine/physics/listener_cache.hpp"
 #include "engine/physics/rigidbody2d.hpp"
 
 class b2Body;
@@ -55,6 +57,8 @@ class Collider2D : public Component {
     b2Fixture* Fixture() const { return fixture_; }
     // Between OnEnable and OnDisable: the collider belongs in the world.
     bool InWorld() const { return in_world_; }
+    // The components of this collider's object that hear contacts.
+    ListenerCache<ContactListener2D>& Listeners() { return listeners_; }
 
   protected:
     // Adds this collider's shape to `body`; `def` carries the common settings already, and
@@ -67,6 +71,7 @@ class Collider2D : public Component {
     b2Fixture* fixture_ = nullptr;
     bool in_world_ = false;
     BodyLink own_body_;  // the static body of a collider without a rigidbody
+    ListenerCache<ContactListener2D> listeners_;
 };
 
 class BoxCollider2D : public Collider2D {

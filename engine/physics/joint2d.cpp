@@ -116,7 +116,7 @@ void Physics2D::Impl::BreakJoints(float dt) {
     broken.clear();
     for (Joint2D* j : joints) {
         b2Joint* joint = j->Joint();
-        if (!joint) continue;
+        if (!joint || j->BreakForce == std::numeric_limits<float>::infinity()) continue;  // unbreakable
         if (joint->GetReactionForce(inv_dt).Length() <= j->BreakForce) continue;
         world.DestroyJoint(joint);
         j->MarkBroken();

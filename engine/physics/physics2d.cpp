@@ -35,8 +35,7 @@ Physics2D::Impl::Impl() : world(b2Vec2(0.0f, -9.81f)) {
     world.SetDestructionListener(this);
     synced.reserve(256);
     events.reserve(256);
-    pairs.reserve(256);
-    deliveries.reserve(256);
+    pairs.reserve(512);
     joints.reserve(64);
     broken.reserve(64);
     b2BodyDef def;
@@ -52,7 +51,8 @@ b2Body* Physics2D::Impl::CreateBody(GameObject& object, Rigidbody2D* rigidbody, 
     def.angle = AngleOf(t.Rotation());
     b2Body* body = world.CreateBody(&def);
     slot = static_cast<int>(synced.size());
-    synced.push_back({body, &object, rigidbody, &slot, {p.x, p.y}, def.angle, object.Layer()});
+    synced.push_back(
+        {body, &object, rigidbody, &slot, p, t.Rotation(), {p.x, p.y}, def.angle, object.Layer()});
     return body;
 }
 
@@ -70,17 +70,37 @@ void Physics2D::Impl::DestroyBody(b2Body* body, int& slot) {
     slot = -1;
 }
 
+namespace {
+
+// The rotation about z with cosine c and sine s, without trigonometry: the half angle's
+// cosine and sine from the whole angle's (the larger of the two from its square root, the
+// other by division, which keeps both exact near 0 and 180 degrees).
+Quat RotationAboutZ(float c, float s) {
+    if (c >= 0) {
+        const float w = std::sqrt((1 + c) * 0.5f);
+        return Quat(w, 0, 0, s / (2 * w));
+    }
+    float z = std::sqrt((1 - c) * 0.5f);
+    if (s < 0) z = -z;
+    return Quat(s / (2 * z), 0, 0, z);
+}
+
+}  // namespace
+
 void Physics2D::Impl::PushTransforms() {
     for (Synced& s : synced) {
         const Transform& t = s.object->GetTransform();
         const Vec3 p = t.Position();
-        const float angle = AngleOf(t.Rotation());
-        if (p.x != s.position.x || p.y != s.position.y || angle != s.angle) {
+        const Quat q = t.Rotation();
+        if (p.x != s.position.x || p.y != s.position.y || q != s.rotation) {
+            const float angle = AngleOf(q);
             s.body->SetTransform(b2Vec2(p.x, p.y), angle);
             s.body->SetAwake(true);
-            s.position = {p.x, p.y};
-            s.angle = angle;
+            s.body_position = {p.x, p.y};
+            s.body_angle = s.body->GetAngle();
+            s.rotation = q;
         }
+        s.position = p;  // z too, which the body does not see
         if (Vec2 target; s.rigidbody && s.rigidbody->TakeMove(target)) {
             s.body->SetTransform(ToB2(target), s.body->GetAngle());
             s.body->SetAwake(true);
@@ -95,17 +115,17 @@ void Physics2D::Impl::PushTransforms() {
 void Physics2D::Impl::PullTransforms() {
     for (Synced& s : synced) {
         if (s.body->GetType() == b2_staticBody || !s.body->IsAwake()) continue;
-        const b2Vec2& bp = s.body->GetPosition();
+        const b2Transform& xf = s.body->GetTransform();
         const float angle = s.body->GetAngle();
-        if (bp.x == s.position.x && bp.y == s.position.y && angle == s.angle) continue;
+        if (xf.p.x == s.body_position.x && xf.p.y == s.body_position.y && angle == s.body_angle) continue;
         Transform& t = s.object->GetTransform();
-        t.SetPosition(Vec3(bp.x, bp.y, t.Position().z));
-        t.SetRotation(glm::angleAxis(angle, Vec3(0, 0, 1)));
-        // Read back what the transform holds, so that only a change by game code counts as one.
-        const Vec3 p = t.Position();
-        s.position = {p.x, p.y};
-        s.angle = AngleOf(t.Rotation());
-        if (std::abs(s.angle - angle) < 1e-6f) s.angle = angle;
+        t.SetPosition(Vec3(xf.p.x, xf.p.y, s.position.z));
+        t.SetRotation(RotationAboutZ(xf.q.c, xf.q.s));
+        // Keep what the transform holds now, so that only a change by game code counts as one.
+        s.position = t.Position();
+        s.rotation = t.Rotation();
+        s.body_position = {xf.p.x, xf.p.y};
+        s.body_angle = angle;
     }
 }
 
@@ -139,72 +159,101 @@ void Physics2D::Impl::HandOutContacts() {
             e.normal = -e.normal;
             e.relative_velocity = -e.relative_velocity;
         }
-        auto it = pairs.find(key);
+        std::uint32_t at = pair_index.Find(key);
         if (e.begin) {
-            if (it == pairs.end()) {
-                Pair p;
+            if (at == PairIndex::kNone) {
+                at = static_cast<std::uint32_t>(pairs.size());
+                pair_index.Set(key, at);
+                Pair& p = pairs.emplace_back();
+                p.key = key;
                 p.a = key.a;
                 p.b = key.b;
                 p.trigger = e.trigger;
                 p.point = e.point;
                 p.normal = e.normal;
                 p.relative_velocity = e.relative_velocity;
-                it = pairs.emplace(key, p).first;
             }
-            ++it->second.touching;
-        } else if (it != pairs.end()) {
-            --it->second.touching;
+            ++pairs[at].touching;
+        } else if (at != PairIndex::kNone) {
+            --pairs[at].touching;
         }
     }
     events.clear();
 
-    // The list of calls is made first: a callback may end pairs (by disabling a collider).
-    deliveries.clear();
-    for (auto it = pairs.begin(); it != pairs.end();) {
-        Pair& p = it->second;
-        if (!p.entered) deliveries.push_back({it->first, p, Phase::Enter});
-        if (p.touching <= 0) {
-            deliveries.push_back({it->first, p, Phase::Exit});
-            it = pairs.erase(it);
-            continue;
+    // By index, and the pair read afresh after each callback: a callback may end pairs (by
+    // disabling a collider), which hands out their Exit at once and marks them ended.
+    const std::size_t count = pairs.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (pairs[i].ended) continue;
+        const bool was_entered = pairs[i].entered;
+        if (!was_entered) {
+            pairs[i].entered = true;
+            Deliver(i, Phase::Enter);
+            if (pairs[i].ended) continue;
         }
-        if (p.entered) deliveries.push_back({it->first, p, Phase::Stay});
-        ++it;
-    }
-    for (std::size_t i = 0; i < deliveries.size(); ++i) {
-        const Delivery d = deliveries[i];
-        if (d.phase != Phase::Exit) {
-            auto it = pairs.find(d.key);
-            if (it == pairs.end()) continue;  // ended by an earlier callback, with its Exit
-            if (d.phase == Phase::Enter) it->second.entered = true;
+        if (pairs[i].touching <= 0) {
+            EndPair(i);
+            Deliver(i, Phase::Exit);
+        } else if (was_entered) {
+            Deliver(i, Phase::Stay);
         }
-        Deliver(d.pair, d.phase);
     }
+    CompactPairs();
+}
+
+void Physics2D::Impl::EndPair(std::size_t i) {
+    Pair& p = pairs[i];
+    assert(!p.ended);
+    p.ended = true;
+    pair_index.Erase(p.key);
+    ++ended_pairs;
+}
+
+void Physics2D::Impl::CompactPairs() {
+    if (ended_pairs == 0) return;
+    // Each hole takes the last live pair: one move and one index update per ended pair, where
+    // closing up the list would move (and index anew) every pair after the first hole.
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        if (!pairs[i].ended) continue;
+        while (!pairs.empty() && pairs.back().ended) pairs.pop_back();
+        if (i >= pairs.size()) break;
+        pairs[i] = pairs.back();
+        pairs.pop_back();
+        pair_index.Set(pairs[i].key, static_cast<std::uint32_t>(i));
+    }
+    ended_pairs = 0;
 }
 
 namespace {
 
-// Hands one call to every contact listener on an object. Index loop: a callback may add
-// components.
+// Hands one call to every contact listener on the object of `own`.
 template <class F>
-void ToListeners(GameObject& object, F&& call) {
-    const auto& components = object.Components();
-    for (std::size_t i = 0; i < components.size(); ++i) {
-        Component* c = components[i].get();
-        if (c->MarkedForDestroy()) continue;
-        if (auto* l = dynamic_cast<ContactListener2D*>(c)) call(*l);
-    }
+void ToListeners(Collider2D& own, F&& call) {
+    own.Listeners().ForEach(own.Owner(), call);
 }
 
 }  // namespace
 
-void Physics2D::Impl::Deliver(const Pair& pair, Phase phase) {
-    Collider2D* a = pair.a.Get();
-    Collider2D* b = pair.b.Get();
-    if (!a || !b) return;
+bool Physics2D::Impl::Quiet(Pair& p) {
+    // One check for all pairs while no object anywhere gains or loses a component.
+    const std::uint32_t version = GameObject::AnyComponentsVersion();
+    if (p.quiet && p.quiet_version == version) return true;
+    p.quiet = p.key.a->Listeners().Empty(p.key.a->Owner()) && p.key.b->Listeners().Empty(p.key.b->Owner());
+    p.quiet_version = version;
+    return p.quiet;
+}
+
+void Physics2D::Impl::Deliver(std::size_t i, Phase phase) {
+    // Most bodies in a pile have nobody listening.
+    if (Quiet(pairs[i])) return;
+    // Copied: callbacks may end pairs. Between the two sides the colliders are looked up
+    // again, in case a callback tore the scene down.
+    const Pair pair = pairs[i];
+    Collider2D* a = pair.key.a;
+    Collider2D* b = pair.key.b;
     if (pair.trigger) {
-        const auto to = [phase](GameObject& object, Collider2D& other) {
-            ToListeners(object, [&](ContactListener2D& l) {
+        const auto to = [phase](Collider2D& own, Collider2D& other) {
+            ToListeners(own, [&](ContactListener2D& l) {
                 if (phase == Phase::Enter)
                     l.OnTriggerEnter2D(other);
                 else if (phase == Phase::Stay)
@@ -213,12 +262,12 @@ void Physics2D::Impl::Deliver(const Pair& pair, Phase phase) {
                     l.OnTriggerExit2D(other);
             });
         };
-        to(a->Owner(), *b);
-        if (pair.b.Get() && pair.a.Get()) to(b->Owner(), *a);
+        to(*a, *b);
+        if (pair.b.Get() && pair.a.Get()) to(*b, *a);
         return;
     }
-    const auto to = [phase](GameObject& object, const Collision2D& c) {
-        ToListeners(object, [&](ContactListener2D& l) {
+    const auto to = [phase](Collider2D& own, const Collision2D& c) {
+        ToListeners(own, [&](ContactListener2D& l) {
             if (phase == Phase::Enter)
                 l.OnCollisionEnter2D(c);
             else if (phase == Phase::Stay)
@@ -227,22 +276,22 @@ void Physics2D::Impl::Deliver(const Pair& pair, Phase phase) {
                 l.OnCollisionExit2D(c);
         });
     };
-    to(a->Owner(), Collision2D{b, a, pair.point, pair.normal, pair.relative_velocity});
+    to(*a, Collision2D{pair.b, pair.a, pair.point, pair.normal, pair.relative_velocity});
     if (pair.b.Get() && pair.a.Get())
-        to(b->Owner(), Collision2D{a, b, pair.point, -pair.normal, -pair.relative_velocity});
+        to(*b, Collision2D{pair.a, pair.b, pair.point, -pair.normal, -pair.relative_velocity});
 }
 
 void Physics2D::Impl::ForgetCollider(const Collider2D& collider) {
-    std::vector<Pair> ended;
-    for (auto it = pairs.begin(); it != pairs.end();) {
-        if (it->first.a == &collider || it->first.b == &collider) {
-            if (it->second.entered) ended.push_back(it->second);
-            it = pairs.erase(it);
-        } else {
-            ++it;
-        }
+    // All of its pairs end first, then their Exits go out: a callback may end more.
+    std::vector<std::size_t> ended;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const Pair& p = pairs[i];
+        if (p.ended || (p.key.a != &collider && p.key.b != &collider)) continue;
+        const bool entered = p.entered;
+        EndPair(i);
+        if (entered) ended.push_back(i);
     }
-    for (const Pair& p : ended) Deliver(p, Phase::Exit);
+    for (std::size_t i : ended) Deliver(i, Phase::Exit);
 }
 
 // --- the module -----------------------------------------------------------------------------
@@ -295,7 +344,7 @@ std::size_t Physics2D::BodyCount() const {
     return impl_->synced.size();
 }
 std::size_t Physics2D::TouchingPairCount() const {
-    return impl_->pairs.size();
+    return impl_->pair_index.Size();
 }
 
 Physics2D& Install(Engine& engine) {

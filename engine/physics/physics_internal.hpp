@@ -4,13 +4,13 @@
 
 #include <box2d/box2d.h>
 
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/game_object.hpp"
 #include "engine/physics/collider2d.hpp"
 #include "engine/physics/contact_listener.hpp"
 #include "engine/physics/joint2d.hpp"
+#include "engine/physics/pair_index.hpp"
 #include "engine/physics/physics2d.hpp"
 #include "engine/physics/rigidbody2d.hpp"
 
@@ -26,31 +26,33 @@ inline Vec2 FromB2(const b2Vec2& v) {
 float AngleOf(const Quat& q);
 
 struct Physics2D::Impl : b2ContactListener, b2ContactFilter, b2DestructionListener {
-    // A body whose pose is kept in step with its object's transform.
+    // A body whose pose is kept in step with its object's transform. Both sides remember the
+    // pose of the last sync, so that a step only touches what changed: a transform written by
+    // game code moves the body, a body that moved writes its transform.
     struct Synced {
         b2Body* body;
         GameObject* object;
         Rigidbody2D* rigidbody;  // nullptr for a collider's own static body
         int* slot;
-        Vec2 position;  // what the transform read when we last looked or wrote
-        float angle;
+        Vec3 position;  // the transform's world pose when we last looked or wrote
+        Quat rotation;
+        Vec2 body_position;  // the body's pose then
+        float body_angle;
         int layer;
     };
-    struct PairKey {
-        const Collider2D* a;
-        const Collider2D* b;
-        bool operator==(const PairKey&) const = default;
-    };
-    struct PairHash {
-        std::size_t operator()(const PairKey& k) const {
-            return std::hash<const void*>()(k.a) * 31u ^ std::hash<const void*>()(k.b);
-        }
-    };
+    using PairKey = PairIndex::Key;
+    // Two colliders touching. Both stay alive while the pair is live: a collider that leaves
+    // the world ends its pairs first.
     struct Pair {
+        PairKey key;
         Ref<Collider2D> a, b;
         int touching = 0;  // Box2D contacts between them (a chain has several)
         bool trigger = false;
-        bool entered = false;                                     // Enter handed out
+        bool entered = false;  // Enter handed out
+        bool ended = false;    // Exit handed out; removed soon
+        // Nobody on either object listens, as of this version of all component lists.
+        bool quiet = false;
+        std::uint32_t quiet_version = 0;
         Vec2 point{0, 0}, normal{0, 0}, relative_velocity{0, 0};  // normal a -> b, velocity b - a
     };
     struct Event {
@@ -61,11 +63,6 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter, b2DestructionListen
         Vec2 point, normal, relative_velocity;
     };
     enum class Phase { Enter, Stay, Exit };
-    struct Delivery {
-        PairKey key;
-        Pair pair;
-        Phase phase;
-    };
 
     Impl();
 
@@ -77,7 +74,12 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter, b2DestructionListen
     void PushTransforms();
     void PullTransforms();
     void HandOutContacts();
-    void Deliver(const Pair& pair, Phase phase);
+    void Deliver(std::size_t pair, Phase phase);
+    // Whether no component of either object hears the pair's callbacks.
+    bool Quiet(Pair& pair);
+    // Takes a pair out of the index; its place in `pairs` goes at the next compaction.
+    void EndPair(std::size_t pair);
+    void CompactPairs();
 
     // Box2D's callbacks: record only.
     void BeginContact(b2Contact* contact) override { Record(contact, true); }
@@ -97,8 +99,11 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter, b2DestructionListen
     CollisionMatrix matrix;
     std::vector<Synced> synced;
     std::vector<Event> events;
-    std::unordered_map<PairKey, Pair, PairHash> pairs;
-    std::vector<Delivery> deliveries;
+    // Live pairs, in an order that depends only on when pairs began and ended (so callbacks
+    // come in the same order run after run), and where each one is.
+    std::vector<Pair> pairs;
+    PairIndex pair_index;
+    std::size_t ended_pairs = 0;  // in `pairs`, waiting for compaction
     std::vector<Joint2D*> joints;
     std::vector<Joint2D*> broken;
     b2Body* ground = nullptr;  // the world's fixed point for joints without a connected body
