@@ -1,7 +1,10 @@
 // The physics layer's cost on top of Box2D: the stress scene stepped through our engine (one
 // fixed step a frame, with transform sync, contact callbacks and joint-break checks) against a
-// bare Box2D world holding the same bodies and joints, stepped alone. The ratio benchmark
-// times both in the same run and reports engine frame ÷ bare step.
+// bare Box2D world holding the same bodies and joints, stepped alone. In both the ball is moved
+// each frame to its body position plus a displacement (in the engine by its driver component
+// through MovePosition, in the bare world by setting the body's transform, which is what
+// MovePosition comes to). The ratio benchmark times both in the same run and reports engine
+// frame ÷ bare step.
 
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
@@ -16,9 +19,42 @@ namespace {
 
 constexpr float kStep = 1.0f / 45.0f;
 
-// The same layout as scenarios::BuildPhysicsStress, in a world of its own.
-std::unique_ptr<b2World> BareWorld(const scenarios::StressLayout& l) {
-    auto world = std::make_unique<b2World>(b2Vec2(0, -9.81f));
+// The same layout as scenarios::BuildPhysicsStress, in a world of its own, with the ball
+// driven as its driver component drives it.
+struct BareScene {
+    scenarios::StressLayout layout;
+    std::unique_ptr<b2World> world;
+    b2Body* ball = nullptr;
+    int frame = 0;
+
+    // A step, then the ball's move for the next one: the engine's frame steps the world and
+    // then runs the driver, whose MovePosition takes effect at the next step.
+    void Step() {
+        world->Step(kStep, 8, 3);
+        if (!ball) return;
+        const b2Vec2 p = ball->GetPosition();
+        const engine::Vec2 d = scenarios::StressBallDisplacement(layout, frame++, {p.x, p.y});
+        ball->SetTransform(b2Vec2(p.x + d.x, p.y + d.y), ball->GetAngle());
+        ball->SetAwake(true);
+    }
+};
+
+// The given mass whatever the shape, the inertia scaled to match, and the default angular drag:
+// as Rigidbody2D makes its bodies.
+void LikeARigidbody(b2Body* body, float mass = 1) {
+    b2MassData md;
+    body->GetMassData(&md);
+    md.I *= mass / md.mass;
+    md.mass = mass;
+    body->SetMassData(&md);
+    body->SetAngularDamping(0.05f);
+}
+
+BareScene BareWorld(const scenarios::StressLayout& l) {
+    BareScene scene;
+    scene.layout = l;
+    scene.world = std::make_unique<b2World>(b2Vec2(0, -9.81f));
+    b2World* world = scene.world.get();
     const b2BodyDef ground_def;
     b2Body* ground = world->CreateBody(&ground_def);
     const b2Vec2 pit[] = {{-l.half_width, 40}, {-l.half_width, 0}, {l.half_width, 0}, {l.half_width, 40}};
@@ -45,6 +81,7 @@ std::unique_ptr<b2World> BareWorld(const scenarios::StressLayout& l) {
         box.SetAsBox(l.body_size * 0.5f, l.body_size * 0.5f);
         f.shape = b.circle ? static_cast<b2Shape*>(&circle) : &box;
         body->CreateFixture(&f);
+        LikeARigidbody(body);
         bodies.push_back(body);
     }
     for (const auto& j : l.joints) {
@@ -65,14 +102,31 @@ std::unique_ptr<b2World> BareWorld(const scenarios::StressLayout& l) {
             world->CreateJoint(&def);
         }
     }
-    return world;
+    if (l.ball) {
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        def.position = b2Vec2(l.ball_start.x, l.ball_start.y);
+        def.bullet = true;
+        def.gravityScale = 0;
+        def.linearDamping = l.ball_linear_drag;
+        scene.ball = world->CreateBody(&def);
+        b2CircleShape circle;
+        circle.m_radius = l.ball_radius;
+        b2FixtureDef f;
+        f.shape = &circle;
+        f.density = 1;
+        f.friction = 0.4f;
+        scene.ball->CreateFixture(&f);
+        LikeARigidbody(scene.ball, l.ball_mass);
+    }
+    return scene;
 }
 
 struct EngineScene {
     engine::Engine engine;
+    engine::physics::Physics2D& physics = engine::physics::Install(engine);
     EngineScene() {
         engine::Time::SetFixedDeltaTime(kStep);  // one physics step a frame
-        engine::physics::Install(engine);
         scenarios::BuildPhysicsStress(scenarios::PhysicsStressLayout());
         engine.Frame();
     }
@@ -84,27 +138,34 @@ void BM_PhysicsStressEngineFrame(benchmark::State& state) {
 }
 
 void BM_PhysicsStressBareStep(benchmark::State& state) {
-    auto world = BareWorld(scenarios::PhysicsStressLayout());
-    world->Step(kStep, 8, 3);
-    for (auto _ : state) world->Step(kStep, 8, 3);
+    BareScene bare = BareWorld(scenarios::PhysicsStressLayout());
+    bare.Step();
+    for (auto _ : state) bare.Step();
 }
 
 // Both side by side, frame for frame, from the same start: the ratio of their times.
 void BM_PhysicsStressRatio(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     EngineScene scene;
-    auto world = BareWorld(scenarios::PhysicsStressLayout());
-    world->Step(kStep, 8, 3);
-    double ours = 0, bare = 0;
+    BareScene plain = BareWorld(scenarios::PhysicsStressLayout());
+    plain.Step();
+    double ours = 0, bare = 0, touching_ours = 0, touching_bare = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         scene.engine.Frame();
         const auto t1 = Clock::now();
-        world->Step(kStep, 8, 3);
+        plain.Step();
         const auto t2 = Clock::now();
         ours += std::chrono::duration<double>(t1 - t0).count();
         bare += std::chrono::duration<double>(t2 - t1).count();
+        // The two worlds' work, to see that they stay alike: touching pairs on each side.
+        touching_ours += static_cast<double>(scene.physics.TouchingPairCount());
+        for (b2Contact* c = plain.world->GetContactList(); c; c = c->GetNext())
+            touching_bare += c->IsTouching() ? 1 : 0;
     }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["touching_engine"] = touching_ours / frames;
+    state.counters["touching_bare"] = touching_bare / frames;
     state.counters["engine_frame_us"] = ours * 1e6 / static_cast<double>(state.iterations());
     state.counters["bare_step_us"] = bare * 1e6 / static_cast<double>(state.iterations());
     state.counters["ratio"] = bare > 0 ? ours / bare : 0;

@@ -1,5 +1,6 @@
-// The stress scene settles in its pit: no body falls out, no joint breaks (they have no break
-// force) and the same run twice gives the same poses.
+// The stress scene settles in its pit while the ball ploughs through it: no body falls out, no
+// joint breaks (they have no break force), the ball gets into the crowd and the same run twice
+// gives the same poses.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,9 +13,10 @@ namespace {
 std::vector<engine::Vec3> SettledPoses() {
     engine::Engine engine;
     auto& physics = engine::physics::Install(engine);
-    scenarios::BuildPhysicsStress(scenarios::PhysicsStressLayout());
+    const engine::GameObject* ball = scenarios::BuildPhysicsStress(scenarios::PhysicsStressLayout());
     engine.RunFrames(90);
-    EXPECT_EQ(physics.BodyCount(), 301u);
+    EXPECT_EQ(physics.BodyCount(), 302u);
+    EXPECT_LT(ball->GetTransform().Position().y, 10.0f);  // from 18, down among the bodies
     std::vector<engine::Vec3> poses;
     for (const auto& root : engine.Roots()) {
         poses.push_back(root->GetTransform().Position());
