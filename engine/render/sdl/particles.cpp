@@ -12,7 +12,7 @@ namespace {
 
 // A gentle pull back on the particles' speed, so that a burst blooms and settles rather than
 // flying off at a constant speed.
-constexpr float kDragPerSecond = 1.2f;
+constexpr float kDragPerSecond = 0.6f;
 
 const std::vector<Particle> kNoParticles;
 
@@ -70,7 +70,8 @@ void ParticleSimulator::StepSystem(ParticleSystem& system, float seconds) {
         std::uniform_real_distribution<float> angle(0.0f, 6.2831853f);
         std::uniform_real_distribution<float> spread(0.6f, 1.0f);
         const std::size_t cap = static_cast<std::size_t>(std::max(system.MaxParticles, 0));
-        while (state.emit_carry >= 1.0f) {
+        // A little slack so that a whole number of particles owed is not lost to rounding.
+        while (state.emit_carry >= 1.0f - 1e-4f) {
             state.emit_carry -= 1.0f;
             if (live.size() >= cap) continue;
             const float a = angle(random_);

@@ -57,7 +57,7 @@ class ParticleSimulator {
     void Visit(const GameObject& g, float seconds);
 
     std::unordered_map<const ParticleSystem*, SystemState> systems_;
-    std::minstd_rand random_{20240u};
+    std::mt19937 random_{20240u};
     std::int64_t step_ = 0;
 };
 

@@ -295,8 +295,12 @@ void SceneRenderer::DrawParticles(const ParticleSystem& system, const ParticleSi
     for (const Particle& p : particles.ParticlesOf(system)) {
         const float life = std::clamp(p.Life(), 0.0f, 1.0f);
         ColorRGBA c = Multiply(p.color, tint);
-        c.a *= life;
-        const float r = 0.5f * p.size * (0.5f + 0.5f * life);
+        c.a *= std::sqrt(life);  // bright for most of its life, then a quick fade
+        const float r = 0.5f * p.size * (0.6f + 0.4f * life);
+        // A faint halo around each spark makes small particles read at phone size.
+        outline_.clear();
+        AppendEllipse(outline_, p.position, Vec2(r * 2.2f), 12);
+        canvas_.FillConvex(outline_, ColorRGBA{c.r, c.g, c.b, c.a * 0.22f});
         outline_.clear();
         AppendEllipse(outline_, p.position, Vec2(r), SegmentsFor(r * canvas_.PixelsPerUnit()) / 2 + 4);
         canvas_.FillConvex(outline_, c);
