@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -33,13 +34,15 @@ class LevelRuns : public ::testing::Test {
         game::RollTheBall::ResetStaticsForTests();
         fs::remove_all(dir_);
     }
-    // Plays `scene` with its recorded touches (or none); returns the runner's output.
-    std::string Play(const std::string& scene, std::int64_t frames, bool with_touches = true) {
+    // Plays `scene` with `touches` (by default its recorded ones; empty: none); returns the
+    // runner's output.
+    std::string Play(const std::string& scene, std::int64_t frames,
+                     std::optional<fs::path> touches = std::nullopt) {
         app::HeadlessOptions o;
         o.content_dir = LODESTONE_TEST_CONTENT_DIR;
         o.scene = scene;
         o.frames = frames;
-        if (with_touches) o.touches = o.content_dir / "solutions" / (scene + ".json");
+        o.touches = touches ? *touches : o.content_dir / "solutions" / (scene + ".json");
         std::ostringstream out, err;
         EXPECT_EQ(app::RunHeadless(o, out, err), 0) << err.str();
         return out.str();
@@ -69,14 +72,7 @@ TEST_F(LevelRuns, WithoutPassWallTheBarrierHoldsTheBall) {
     fs::create_directories(dir_);
     std::ofstream(script) << R"({"units": "world", "touches": [{"t": 0.5, "down": [0, -3.8]},
         {"t": 1.0, "move": [0, -3.0]}, {"t": 1.5, "move": [0, -2.5]}, {"t": 4.0, "up": [0, -2.5]}]})";
-    app::HeadlessOptions o;
-    o.content_dir = LODESTONE_TEST_CONTENT_DIR;
-    o.scene = "Lvl2";
-    o.frames = 250;
-    o.touches = script;
-    std::ostringstream out, err;
-    ASSERT_EQ(app::RunHeadless(o, out, err), 0) << err.str();
-    const std::string line = FirstLine(out.str());
+    const std::string line = FirstLine(Play("Lvl2", 250, script));
     EXPECT_NE(line.find(R"("state":"running")"), std::string::npos) << line;
     float ball_x = 0, ball_y = 0;
     ASSERT_EQ(std::sscanf(line.c_str() + line.find(R"("ball":[)") + 8, "%f,%f", &ball_x, &ball_y), 2) << line;
@@ -84,14 +80,14 @@ TEST_F(LevelRuns, WithoutPassWallTheBarrierHoldsTheBall) {
 }
 
 TEST_F(LevelRuns, AnUntouchedLevelIsStillRunningAtTheEnd) {
-    const std::string line = FirstLine(Play("Lvl1", 30, false));
+    const std::string line = FirstLine(Play("Lvl1", 30, fs::path()));
     EXPECT_EQ(
         line,
         R"({"scene":"Lvl1","frames":30,"state":"running","stars":0,"ball":[0.000,-1.600],"magnet":[0.000,-3.800]})");
 }
 
 TEST_F(LevelRuns, ASceneWithoutABallControllerPrintsNoOutcome) {
-    const std::string out = Play("Demo", 5, false);
+    const std::string out = Play("Demo", 5, fs::path());
     EXPECT_EQ(out.find("\"state\""), std::string::npos) << out;
 }
 
