@@ -143,16 +143,16 @@ void RollTheBall::HideToturial() {
 
 void RollTheBall::ChangeMovingParticleColor(std::int16_t index) {
     if (!MovingParticle) return;
-    engine::ColorRGBA c(1, 1, 1, 1);
+    engine::ColorRGBA c{1, 1, 1, 1};
     switch (index) {
         case 0:
-            c = engine::ColorRGBA(0x00 / 255.0f, 0x96 / 255.0f, 0xC3 / 255.0f, 1);
+            c = engine::ColorRGBA{0x00 / 255.0f, 0x96 / 255.0f, 0xC3 / 255.0f, 1};
             break;  // #0096C3
         case 1:
-            c = engine::ColorRGBA(0x84 / 255.0f, 0x84 / 255.0f, 0x84 / 255.0f, 1);
+            c = engine::ColorRGBA{0x84 / 255.0f, 0x84 / 255.0f, 0x84 / 255.0f, 1};
             break;  // #848484
         case 2:
-            c = engine::ColorRGBA(0x8C / 255.0f, 0x3A / 255.0f, 0x05 / 255.0f, 1);
+            c = engine::ColorRGBA{0x8C / 255.0f, 0x3A / 255.0f, 0x05 / 255.0f, 1};
             break;  // #8C3A05
         default:
             break;

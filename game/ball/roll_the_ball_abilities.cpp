@@ -142,7 +142,7 @@ void RollTheBall::CheckForASPWGotColors() {
     if (inside && !ASPWState) {
         // The button flashes red: switching off now would leave the ball inside a wall.
         ASPWState = true;
-        tween->From = tween->To = engine::ColorRGBA(1, 0, 0, 1);
+        tween->From = tween->To = engine::ColorRGBA{1, 0, 0, 1};
     } else if (!inside && ASPWState) {
         ASPWState = false;
         tween->From = ASPWCol1;

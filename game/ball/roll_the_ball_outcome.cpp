@@ -61,7 +61,7 @@ void RollTheBall::BallDied(DieMethod DM) {
         case DieMethod::BlackHole:
             if (ball)
                 if (auto* sprite = ball->GetComponent<engine::SpriteRenderer>())
-                    sprite->Color = engine::ColorRGBA(1, 0, 0, 1);
+                    sprite->Color = engine::ColorRGBA{1, 0, 0, 1};
             StartRoutine(ChangeBallGoalScale(0.23f, 1.5f));
             break;
         case DieMethod::ByLaserTrap:

@@ -71,7 +71,7 @@ TEST(BallSpeed, AModeOutsideTheEnumerationChangesNothingButIsAnnounced) {
     EXPECT_EQ(RollTheBall::BSM, Mode::Normal);
     EXPECT_EQ(g_ability_states, std::vector<int>{2});
     level.rtb->ChangeMovingParticleColor(5);
-    EXPECT_EQ(level.rtb->MovingParticle->StartColor, engine::ColorRGBA(1, 1, 1, 1));
+    EXPECT_EQ(level.rtb->MovingParticle->StartColor, (engine::ColorRGBA{1, 1, 1, 1}));
 }
 
 // A pass-wall level: a button tween and a wall detector on the ball's own count.
@@ -83,8 +83,8 @@ struct PassWall : ::testing::Test {
     PassWall() {
         auto& button = GameObject::Create("BtnaPassWall");
         button_tween = &button.AddComponent<engine::ui::TweenColor>();
-        button_tween->From = engine::ColorRGBA(0, 1, 0, 1);
-        button_tween->To = engine::ColorRGBA(0, 0, 1, 1);
+        button_tween->From = engine::ColorRGBA{0, 1, 0, 1};
+        button_tween->To = engine::ColorRGBA{0, 0, 1, 1};
         detector = &GameObject::Create("Detector").AddComponent<game::ObstacleDetector>();
         physics = &engine::physics::Install(level.engine);
     }
@@ -103,7 +103,7 @@ TEST_F(PassWall, OnAndOffWithWallsIgnoredTheTweenAndTheBits) {
     EXPECT_TRUE(level.rtb->Check4ASPW);
 
     level.ball->GetComponent<engine::SpriteRenderer>()->Color =
-        engine::ColorRGBA(1, 0, 1, 1);  // the tween's doing
+        engine::ColorRGBA{1, 0, 1, 1};  // the tween's doing
     EXPECT_EQ(level.rtb->TogglePassObstacles(0, button_tween, false), -1) << "switching off needs no use";
     EXPECT_FALSE(RollTheBall::CanPassObstacles());
     for (int wall : {11, 12, 13}) EXPECT_FALSE(physics->GetIgnoreLayerCollision(8, wall));
@@ -134,13 +134,13 @@ TEST_F(PassWall, TheButtonFlashesRedWhileTheBallIsInsideAWall) {
     InsideWall(true);
     level.engine.RunFrames(6);  // the check runs every 0.1 s
     EXPECT_TRUE(level.rtb->ASPWState);
-    EXPECT_EQ(button_tween->From, engine::ColorRGBA(1, 0, 0, 1));
-    EXPECT_EQ(button_tween->To, engine::ColorRGBA(1, 0, 0, 1));
+    EXPECT_EQ(button_tween->From, (engine::ColorRGBA{1, 0, 0, 1}));
+    EXPECT_EQ(button_tween->To, (engine::ColorRGBA{1, 0, 0, 1}));
     InsideWall(false);
     level.engine.RunFrames(6);
     EXPECT_FALSE(level.rtb->ASPWState);
-    EXPECT_EQ(button_tween->From, engine::ColorRGBA(0, 1, 0, 1));
-    EXPECT_EQ(button_tween->To, engine::ColorRGBA(0, 0, 1, 1));
+    EXPECT_EQ(button_tween->From, (engine::ColorRGBA{0, 1, 0, 1}));
+    EXPECT_EQ(button_tween->To, (engine::ColorRGBA{0, 0, 1, 1}));
 }
 
 TEST_F(PassWall, DeactivatingTheControllerSwitchesItOff) {

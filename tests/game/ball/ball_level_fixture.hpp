@@ -65,7 +65,7 @@ struct BallLevel {
         body = &ball->AddComponent<engine::physics::Rigidbody2D>();
         body->GravityScale = 0;
         ball->AddComponent<engine::physics::CircleCollider2D>().Radius = 0.2f;
-        ball->AddComponent<engine::SpriteRenderer>().Color = engine::ColorRGBA(0.9f, 0.9f, 0.2f, 1);
+        ball->AddComponent<engine::SpriteRenderer>().Color = engine::ColorRGBA{0.9f, 0.9f, 0.2f, 1};
         auto& tween = ball->AddComponent<engine::ui::TweenColor>();
         tween.SetEnabled(false);
         for (const char* name :

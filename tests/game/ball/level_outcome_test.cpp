@@ -113,7 +113,7 @@ TEST_F(Outcome, ABlackHoleTurnsTheBallRedAndShrinksItToAQuarterInOneAndAHalfSeco
     Listen();
     lost.rtb->BallDied(RollTheBall::DieMethod::BlackHole);
     EXPECT_EQ(g_outcome_events, std::vector<int>{10});
-    EXPECT_EQ(lost.ball->GetComponent<engine::SpriteRenderer>()->Color, engine::ColorRGBA(1, 0, 0, 1));
+    EXPECT_EQ(lost.ball->GetComponent<engine::SpriteRenderer>()->Color, (engine::ColorRGBA{1, 0, 0, 1}));
     lost.engine.RunFrames(30);
     const float midway = lost.ball->GetTransform().LocalScale().x;
     EXPECT_LT(midway, 0.7f);
