@@ -168,6 +168,24 @@ TEST(Physics3DTest, OverlapSphereKeepsToTheMaskAndLeavesTriggersOut) {
     EXPECT_EQ(names({0, 0, 0}, 1.5f, layer8, true), V({"FarBox"}));
 }
 
+// A copy of a trigger volume is a volume of its own, with the original's settings.
+TEST(Physics3DTest, ACopyTakesItsOwnPlace) {
+    g_heard.clear();
+    engine::Engine engine;
+    Physics3D& physics = Install3D(engine);
+    GameObject& zone = Box3("Zone", {0, 0, 0}, {2, 2, 2}, true);
+    zone.AddComponent<Listener3D>();
+    Sphere3("Left", {-5, 0, 0}, 0.5f);
+    Sphere3("Right", {5, 0, 0}, 0.5f);
+    GameObject& copy = engine::Instantiate(zone, Vec3(5, 0, 0), engine::Quat(1, 0, 0, 0));
+    zone.GetTransform().SetPosition(Vec3(-5, 0, 0));
+    EXPECT_EQ(physics.VolumeCount(), 4u);
+    EXPECT_EQ(copy.GetComponent<BoxCollider3D>()->Size, Vec3(2, 2, 2));
+    EXPECT_TRUE(copy.GetComponent<BoxCollider3D>()->IsTrigger);
+    engine.Frame();
+    EXPECT_EQ(g_heard, std::vector<std::string>({"Zone enter Left", "Zone(Clone) enter Right"}));
+}
+
 TEST(Physics3DTest, VolumesFromASceneFile) {
     constexpr const char* kScene = R"({
       "format": 1,
