@@ -26,6 +26,8 @@ namespace {
 // the level to end after the last touch, in seconds.
 constexpr double kLingerSeconds = 1.5;
 constexpr double kSettleSeconds = 8.0;
+// The picture in play is taken this long after the first touch.
+constexpr double kInPlaySeconds = 0.8;
 
 std::atomic<int> g_demo_stop{0};
 extern "C" void OnDemoStopSignal(int signal_number) {
@@ -88,11 +90,14 @@ LevelRun PlayLevel(engine::Engine& engine, const DemoOptions& options, const std
         return run;
     }
     const double script_seconds = script.touches.empty() ? 0.0 : script.touches.back().time;
+    const double first_touch = script.touches.empty() ? 0.0 : script.touches.front().time;
     const auto frames_for = [&options](double seconds) {
         return static_cast<std::int64_t>(seconds / options.frame_seconds + 0.5);
     };
-    // A picture in play half way through the script, and one at the end.
-    const std::int64_t play_shot = std::max<std::int64_t>(1, frames_for(script_seconds * 0.5));
+    // A picture in play (a little after the finger first goes down, or half way through the
+    // script when that comes first: a short level may be won soon), and one at the end.
+    const double play_seconds = std::min(script_seconds * 0.5, first_touch + kInPlaySeconds);
+    const std::int64_t play_shot = std::max<std::int64_t>(1, frames_for(play_seconds));
     const std::int64_t expected = frames_for(script_seconds + kLingerSeconds) + 1;
     engine::TouchInput::Of(engine).Play(std::move(script));
     engine::sdl::RenderModule& render = engine::sdl::RenderModule::Of(engine);

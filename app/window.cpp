@@ -272,9 +272,13 @@ std::optional<int> RunWindow(const WindowOptions& options, std::ostream& out, st
     // The game saves here, with the world still standing.
     engine::NotifyAppQuit();
     out << OutcomeLine(engine.Scenes().ActiveSceneName(), frames) << std::endl;
-    if (frames > 0)
-        err << fmt::format("lodestone: {} frames, {:.2f} ms of work per frame on average\n", frames,
-                           work_seconds * 1000.0 / static_cast<double>(frames));
+    if (frames > 0) {
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(sdl.renderer, &info);
+        err << fmt::format("lodestone: {} frames, {:.2f} ms of work per frame on average ({} renderer)\n",
+                           frames, work_seconds * 1000.0 / static_cast<double>(frames),
+                           info.name ? info.name : "unknown");
+    }
     if (!options.screenshot.empty() &&
         !engine::sdl::WriteScenePicture(engine, &render.Particles(), options.screenshot, options.width,
                                         options.height, &error)) {

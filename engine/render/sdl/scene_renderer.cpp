@@ -97,6 +97,7 @@ SceneRenderer::~SceneRenderer() {
     for (auto& [path, texture] : pictures_)
         if (texture) SDL_DestroyTexture(texture);
     if (stripes_) SDL_DestroyTexture(stripes_);
+    if (sky_) SDL_DestroyTexture(sky_);
 }
 
 void SceneRenderer::Draw(Engine& engine, const ParticleSimulator* particles, int width, int height) {
@@ -138,16 +139,29 @@ void SceneRenderer::Draw(Engine& engine, const ParticleSimulator* particles, int
 }
 
 void SceneRenderer::DrawBackground() {
+    // The sky is a small picture stretched over the view: far cheaper for the software
+    // renderer than shading the whole view as triangles.
+    if (!sky_) {
+        constexpr int kRows = 256;
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1, kRows, 32, SDL_PIXELFORMAT_RGBA32);
+        if (s) {
+            for (int y = 0; y < kRows; ++y) {
+                const SDL_Color c = ToSdlColor(
+                    Lerp(kSkyTop, kSkyBottom, static_cast<float>(y) / static_cast<float>(kRows - 1)));
+                *reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch) =
+                    SDL_MapRGBA(s->format, c.r, c.g, c.b, 255);
+            }
+            sky_ = SDL_CreateTextureFromSurface(renderer_, s);
+            SDL_FreeSurface(s);
+            if (sky_) SDL_SetTextureBlendMode(sky_, SDL_BLENDMODE_NONE);
+        }
+    }
     const PixelRect& r = canvas_.Picture();
-    const float x0 = static_cast<float>(r.x), y0 = static_cast<float>(r.y);
-    const float x1 = x0 + static_cast<float>(r.w), y1 = y0 + static_cast<float>(r.h);
-    const SDL_Color top = ToSdlColor(kSkyTop), bottom = ToSdlColor(kSkyBottom);
-    const SDL_Vertex v[4] = {{{x0, y0}, top, {0, 0}},
-                             {{x1, y0}, top, {0, 0}},
-                             {{x1, y1}, bottom, {0, 0}},
-                             {{x0, y1}, bottom, {0, 0}}};
-    const int indices[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(renderer_, nullptr, v, 4, indices, 6);
+    const SDL_Rect dst{r.x, r.y, r.w, r.h};
+    if (sky_)
+        SDL_RenderCopy(renderer_, sky_, nullptr, &dst);
+    else
+        canvas_.FillPixelRect(r, kSkyBottom);
 }
 
 void SceneRenderer::Collect(const GameObject& g, std::int32_t depth) {

@@ -40,7 +40,7 @@ class LineRenderer;
 namespace engine::sdl {
 
 // A label's line height in world units at a scale of 1: readable on a phone held upright.
-inline constexpr float kLabelLineHeight = 0.5f;
+inline constexpr float kLabelLineHeight = 0.36f;
 
 class SceneRenderer {
   public:
@@ -91,6 +91,7 @@ class SceneRenderer {
     std::vector<Vec2> outline_;
     std::map<std::string, SDL_Texture*> pictures_;  // none for a picture that could not be read
     SDL_Texture* stripes_ = nullptr;
+    SDL_Texture* sky_ = nullptr;
 };
 
 }  // namespace engine::sdl

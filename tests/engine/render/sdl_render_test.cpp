@@ -82,6 +82,7 @@ void BuildScene() {
 
     GameObject& title = GameObject::Create("Title");
     title.GetTransform().SetPosition({0, 4, 0});
+    title.GetTransform().SetLocalScale({1.5f, 1.5f, 1});  // a label's size follows its scale
     auto& text = title.AddComponent<engine::ui::Label>();
     text.Text = "Level [c][FFD166]1[-][/c]";
     text.Alignment = engine::ui::TextAlignment::Center;
