@@ -4,15 +4,17 @@
 // each frame to its body position plus a displacement (in the engine by its driver component
 // through MovePosition, in the bare world by setting the body's transform, which is what
 // MovePosition comes to). The ratio benchmark times both in the same run and reports engine
-// frame ÷ bare step.
+// frame ÷ bare step; the listened frame shows what contact callbacks to every body add.
 
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 
 #include "engine/core/time.hpp"
+#include "engine/physics/contact_listener.hpp"
 #include "tests/scenarios/physics_stress.hpp"
 
 namespace {
@@ -122,12 +124,23 @@ BareScene BareWorld(const scenarios::StressLayout& l) {
     return scene;
 }
 
+// Hears every contact of its object and counts them, as a level element would listen.
+struct ContactCounter : engine::Component, engine::physics::ContactListener2D {
+    std::int64_t heard = 0;
+    void OnCollisionEnter2D(const engine::physics::Collision2D&) override { ++heard; }
+    void OnCollisionStay2D(const engine::physics::Collision2D&) override { ++heard; }
+    void OnCollisionExit2D(const engine::physics::Collision2D&) override { ++heard; }
+};
+
 struct EngineScene {
     engine::Engine engine;
     engine::physics::Physics2D& physics = engine::physics::Install(engine);
-    EngineScene() {
+    explicit EngineScene(bool listening = false) {
         engine::Time::SetFixedDeltaTime(kStep);  // one physics step a frame
         scenarios::BuildPhysicsStress(scenarios::PhysicsStressLayout());
+        if (listening)
+            for (const auto& root : engine.Roots())
+                if (root->GetComponent<engine::physics::Rigidbody2D>()) root->AddComponent<ContactCounter>();
         engine.Frame();
     }
 };
@@ -135,6 +148,18 @@ struct EngineScene {
 void BM_PhysicsStressEngineFrame(benchmark::State& state) {
     EngineScene scene;
     for (auto _ : state) scene.engine.Frame();
+}
+
+// The same with a listener on every body: each touching pair is handed to both objects every
+// step.
+void BM_PhysicsStressListenedFrame(benchmark::State& state) {
+    EngineScene scene(true);
+    for (auto _ : state) scene.engine.Frame();
+    std::int64_t heard = 0;
+    for (const auto& root : scene.engine.Roots())
+        if (auto* c = root->GetComponent<ContactCounter>()) heard += c->heard;
+    state.counters["calls_per_frame"] =
+        static_cast<double>(heard) / static_cast<double>(state.iterations() + 1);
 }
 
 void BM_PhysicsStressBareStep(benchmark::State& state) {
@@ -174,5 +199,6 @@ void BM_PhysicsStressRatio(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PhysicsStressEngineFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStressListenedFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PhysicsStressBareStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PhysicsStressRatio)->Unit(benchmark::kMicrosecond)->Iterations(600);
