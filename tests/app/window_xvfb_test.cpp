@@ -156,102 +156,140 @@ std::optional<engine::Vec2> BallInOutcome(const std::string& text) {
     return engine::Vec2(std::stof(m[1]), std::stof(m[2]));
 }
 
+// One virtual display per test, and the game started on it with the first level.
 class WindowUnderXvfb : public ::testing::Test {
   protected:
-    void SetUp() override { fs::create_directories(dir_); }
+    void SetUp() override {
+        fs::create_directories(dir_);
+        const auto xvfb = FindProgram("Xvfb");
+        xdotool_ = FindProgram("xdotool").value_or(fs::path());
+        if (!xvfb || xdotool_.empty())
+            GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/install-deps.sh installs both)";
+        start_ = ReadLevelStart(content_, "Lvl1");
+        if (!start_)
+            GTEST_SKIP() << "the content has no first level with a ball yet (content/scenes/Lvl1.json)";
+
+        // Xvfb picks a free display itself and writes its number to the pipe.
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        ASSERT_TRUE(server_.Start({xvfb->string(), "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp",
+                                   "-screen", "0", "1024x1024x24"},
+                                  {}, {}, fds[1]));
+        ::close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        while (::poll(&p, 1, 10000) > 0) {
+            char c = 0;
+            if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
+            number += c;
+        }
+        ::close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start within 10 s";
+        display_ = "DISPLAY=:" + number;
+
+        ASSERT_TRUE(game_.Start({LODESTONE_GAME_BINARY, "--content", content_.string(), "--scene", "Lvl1",
+                                 "--window", "450x800", "--screenshot", (dir_ / "after.png").string()},
+                                // In the sanitizer build: the display libraries keep a little
+                                // memory to the end, which is theirs to free, not the game's.
+                                {display_, "ASAN_OPTIONS=detect_leaks=0"}, dir_ / "out.txt"));
+        for (int i = 0; i < 100 && window_.empty(); ++i) {
+            if (auto found =
+                    RunShort({xdotool_.string(), "search", "--name", "^Lodestone$"}, {display_}, dir_))
+                window_ = found->substr(0, found->find('\n'));
+            if (window_.empty()) std::this_thread::sleep_for(100ms);
+        }
+        ASSERT_FALSE(window_.empty()) << "no Lodestone window appeared within 10 s";
+    }
     void TearDown() override { fs::remove_all(dir_); }
+
+    // Runs xdotool with these commands on the game's display.
+    bool Xdotool(const std::vector<std::string>& commands) {
+        std::vector<std::string> argv{xdotool_.string()};
+        argv.insert(argv.end(), commands.begin(), commands.end());
+        return RunShort(argv, {display_}, dir_, 10000ms).has_value();
+    }
+
+    // Presses on the magnet and draws it towards the ball, the way a player starts the level.
+    bool DragTheMagnet() {
+        const auto px = [](float v) { return std::to_string(static_cast<int>(v)); };
+        const engine::Vec2 from = start_->magnet_window, to = start_->target_window;
+        const engine::Vec2 mid = (from + to) * 0.5f;
+        return Xdotool({"mousemove", "--window",  window_,   px(from.x), px(from.y), "sleep",
+                        "0.3",       "mousedown", "1",       "sleep",    "0.2",      "mousemove",
+                        "--window",  window_,     px(mid.x), px(mid.y),  "sleep",    "0.3",
+                        "mousemove", "--window",  window_,   px(to.x),   px(to.y),   "sleep",
+                        "1.5",       "mouseup",   "1",       "sleep",    "0.3"});
+    }
+
+    // Quits as the desktop would on a signal, and gives what the game printed.
+    std::string Quit() {
+        game_.Signal(SIGTERM);
+        const std::optional<int> status = game_.Wait(10000ms);
+        EXPECT_TRUE(status.has_value()) << "the game did not quit within 10 s of SIGTERM";
+        if (status) {
+            EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+        }
+        std::ifstream in(dir_ / "out.txt");
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
     fs::path dir_ = fs::temp_directory_path() / ("lodestone-xvfb-" + std::to_string(::getpid()));
+    const fs::path content_ = LODESTONE_TEST_CONTENT_DIR;
+    fs::path xdotool_;
+    std::optional<LevelStart> start_;
+    Child server_;
+    Child game_;
+    std::string display_;
+    std::string window_;
 };
 
 TEST_F(WindowUnderXvfb, DraggingTheMagnetMovesTheBall) {
-    const auto xvfb = FindProgram("Xvfb");
-    const auto xdotool = FindProgram("xdotool");
-    if (!xvfb || !xdotool)
-        GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/install-deps.sh installs both)";
-    const fs::path content = LODESTONE_TEST_CONTENT_DIR;
-    const std::optional<LevelStart> start = ReadLevelStart(content, "Lvl1");
-    if (!start) GTEST_SKIP() << "the content has no first level with a ball yet (content/scenes/Lvl1.json)";
-
-    // Xvfb picks a free display itself and writes its number to the pipe.
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    Child server;
-    ASSERT_TRUE(server.Start({xvfb->string(), "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp",
-                              "-screen", "0", "1024x1024x24"},
-                             {}, {}, fds[1]));
-    ::close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (::poll(&p, 1, 10000) > 0) {
-        char c = 0;
-        if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
-        number += c;
-    }
-    ::close(fds[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start within 10 s";
-    const std::string display = "DISPLAY=:" + number;
-
-    const fs::path out = dir_ / "out.txt";
-    const fs::path after = dir_ / "after.png";
-    Child game;
-    ASSERT_TRUE(game.Start({LODESTONE_GAME_BINARY, "--content", content.string(), "--scene", "Lvl1",
-                            "--window", "450x800", "--screenshot", after.string()},
-                           // In the sanitizer build: the display libraries keep a little memory
-                           // to the end, which is theirs to free, not the game's.
-                           {display, "ASAN_OPTIONS=detect_leaks=0"}, out));
-
-    std::string window;
-    for (int i = 0; i < 100 && window.empty(); ++i) {
-        if (auto found = RunShort({xdotool->string(), "search", "--name", "^Lodestone$"}, {display}, dir_))
-            window = found->substr(0, found->find('\n'));
-        if (window.empty()) std::this_thread::sleep_for(100ms);
-    }
-    ASSERT_FALSE(window.empty()) << "no Lodestone window appeared within 10 s";
-
-    // Press on the magnet and draw it towards the ball, the way a player starts the level.
-    const auto px = [](float v) { return std::to_string(static_cast<int>(v)); };
-    const engine::Vec2 from = start->magnet_window, to = start->target_window;
-    const engine::Vec2 mid = (from + to) * 0.5f;
-    ASSERT_TRUE(RunShort({xdotool->string(), "mousemove", "--window", window,
-                          px(from.x),        px(from.y),  "sleep",    "0.3",
-                          "mousedown",       "1",         "sleep",    "0.2",
-                          "mousemove",       "--window",  window,     px(mid.x),
-                          px(mid.y),         "sleep",     "0.3",      "mousemove",
-                          "--window",        window,      px(to.x),   px(to.y),
-                          "sleep",           "1.5",       "mouseup",  "1",
-                          "sleep",           "0.3"},
-                         {display}, dir_, 10000ms))
-        << "xdotool failed";
-
-    // Quit as the desktop would on a signal: the game prints its outcome and its last picture.
-    game.Signal(SIGTERM);
-    const std::optional<int> status = game.Wait(10000ms);
-    ASSERT_TRUE(status.has_value()) << "the game did not quit within 10 s of SIGTERM";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-    std::ifstream in(out);
-    const std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(DragTheMagnet()) << "xdotool failed";
+    const std::string printed = Quit();
     const std::optional<engine::Vec2> ball = BallInOutcome(printed);
     ASSERT_TRUE(ball.has_value()) << "no outcome line in: " << printed;
-    EXPECT_GT(glm::length(*ball - start->ball), 0.5f) << "the ball stayed at " << ball->x << "," << ball->y;
+    EXPECT_GT(glm::length(*ball - start_->ball), 0.5f) << "the ball stayed at " << ball->x << "," << ball->y;
 
-    // In the picture, the ball is no longer where it started.
+    // In the picture at quit, the ball is no longer where it started.
     engine::sdl::Image picture;
     std::string error;
-    ASSERT_TRUE(engine::sdl::ReadPng(after, picture, &error)) << error;
+    ASSERT_TRUE(engine::sdl::ReadPng(dir_ / "after.png", picture, &error)) << error;
     ASSERT_EQ(picture.width, 450);
     const auto difference_at = [&](std::size_t i) {
         int d = 0;
-        for (int c = 0; c < 3; ++c) d += std::abs(int(picture.rgba[i + c]) - int(start->picture.rgba[i + c]));
+        for (int c = 0; c < 3; ++c)
+            d += std::abs(int(picture.rgba[i + c]) - int(start_->picture.rgba[i + c]));
         return d;
     };
-    const std::size_t ball_pixel = (static_cast<std::size_t>(start->ball_window.y) * 450 +
-                                    static_cast<std::size_t>(start->ball_window.x)) *
+    const std::size_t ball_pixel = (static_cast<std::size_t>(start_->ball_window.y) * 450 +
+                                    static_cast<std::size_t>(start_->ball_window.x)) *
                                    4;
     EXPECT_GT(difference_at(ball_pixel), 60) << "the ball's starting place looks the same at quit";
     int differing = 0;
     for (std::size_t i = 0; i < picture.rgba.size(); i += 4)
         if (difference_at(i) > 60) ++differing;
     EXPECT_GT(differing, 500) << "the picture at quit looks like the level's start";
+}
+
+TEST_F(WindowUnderXvfb, RStartsTheLevelAgain) {
+    ASSERT_TRUE(DragTheMagnet()) << "xdotool failed";
+    ASSERT_TRUE(Xdotool({"key", "--window", window_, "r", "sleep", "0.5"}));
+    const std::optional<engine::Vec2> ball = BallInOutcome(Quit());
+    ASSERT_TRUE(ball.has_value());
+    EXPECT_LT(glm::length(*ball - start_->ball), 0.05f) << "the ball is at " << ball->x << "," << ball->y;
+}
+
+TEST_F(WindowUnderXvfb, EscapeHoldsTheGameUntilPressedAgain) {
+    // Two seconds paused and a half running: a game that kept running would count about 110
+    // frames at 45 a second.
+    ASSERT_TRUE(Xdotool({"key", "--window", window_, "Escape", "sleep", "2", "key", "--window", window_,
+                         "Escape", "sleep", "0.5"}));
+    const std::string printed = Quit();
+    static const std::regex frames_field(R"re("frames":([0-9]+))re");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(printed, m, frames_field)) << printed;
+    EXPECT_LT(std::stoi(m[1]), 70) << printed;
+    EXPECT_GT(std::stoi(m[1]), 5) << "running again after the second Esc: " << printed;
 }
 
 }  // namespace window_xvfb_test
