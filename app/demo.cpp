@@ -178,6 +178,8 @@ int RunDemo(const DemoOptions& options, std::ostream& out, std::ostream& err) {
         return 1;
     }
 
+    // The demo wins levels: its progress is kept beside its pictures, not in the player's save.
+    const engine::ScopedPersistentDataPath demo_data((shots / "progress").string());
     engine::Engine engine(std::make_unique<engine::FixedClock>(options.frame_seconds));
     std::string error;
     if (!PrepareContent(engine, options.content_dir, &error)) {

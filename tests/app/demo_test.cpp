@@ -10,6 +10,7 @@
 
 #include "app/demo.hpp"
 #include "app/headless.hpp"
+#include "engine/platform/data_dir.hpp"
 #include "engine/render/sdl/picture.hpp"
 
 namespace demo_test {
@@ -57,6 +58,23 @@ TEST_F(DemoRun, PlaysEachLevelWithASolutionAndLeavesTwoPictures) {
         EXPECT_EQ(picture.width, 90);
         EXPECT_EQ(picture.height, 160);
     }
+}
+
+TEST_F(DemoRun, ShippedLevelsAreWonAndThePlayersProgressIsLeftAlone) {
+    const fs::path content = LODESTONE_TEST_CONTENT_DIR;
+    if (app::SolutionFile(content, "Lvl1").empty()) GTEST_SKIP() << "no recorded solution for Lvl1 yet";
+    const engine::ScopedPersistentDataPath player((dir_ / "player").string());
+    app::DemoOptions o;
+    o.content_dir = content;
+    o.shots_dir = dir_ / "shots";
+    o.width = 45;
+    o.height = 80;
+    std::ostringstream out, err;
+    EXPECT_EQ(app::RunDemo(o, out, err), 0) << err.str();
+    EXPECT_NE(out.str().find(R"("scene":"Lvl1","frames")"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find(R"("state":"won")"), std::string::npos) << out.str();
+    // Whatever the demo won is saved beside its pictures, never over the player's save.
+    EXPECT_FALSE(fs::exists(dir_ / "player" / "SF_1.df"));
 }
 
 TEST_F(DemoRun, ContentWithoutSolutionsIsAClearRefusal) {
