@@ -119,7 +119,9 @@ LevelRun PlayLevel(engine::Engine& engine, const DemoOptions& options, const std
         if (ended_at >= 0 && run.frames - ended_at >= frames_for(kLingerSeconds)) break;
         if (script_done_at >= 0 && run.frames - script_done_at >= frames_for(kSettleSeconds)) break;
     }
-    if (options.progress_bar) err << fmt::format("\r  {:<8} [{}] frame {}\n", scene, Bar(1, 30), run.frames);
+    // The finished bar stays, also in a log where the bar was not redrawn on the way.
+    err << fmt::format("{}  {:<8} [{}] frame {}\n", options.progress_bar ? "\r" : "", scene, Bar(1, 30),
+                       run.frames);
     if (!render.Captured() && !render.CaptureError().empty())
         err << "lodestone: picture of " << scene << " in play: " << render.CaptureError() << "\n";
     if (!engine::sdl::WriteScenePicture(engine, &render.Particles(), shots / (scene + ".png"), options.width,
