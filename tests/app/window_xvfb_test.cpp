@@ -50,10 +50,11 @@ std::optional<fs::path> FindProgram(const std::string& name) {
 // A child process, killed and reaped when it goes out of scope if it is still running.
 class Child {
   public:
-    // Starts `argv` with `env_extra` added to the environment; stdout and stderr go to the
-    // files given (empty: /dev/null); `keep_fd` stays open in the child.
+    // Starts `argv` with `env_extra` added to (or replacing in) the environment; stdout goes to
+    // `out_file` (empty: /dev/null), stderr to /dev/null. Descriptors not marked close-on-exec
+    // (a pipe's write end) stay open in the child.
     bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env_extra,
-               const fs::path& out_file = {}, int keep_fd = -1) {
+               const fs::path& out_file = {}) {
         std::vector<std::string> env_strings = env_extra;
         for (char** e = environ; *e; ++e) {
             const std::string entry = *e;
@@ -72,7 +73,6 @@ class Child {
         const std::string out = out_file.empty() ? "/dev/null" : out_file.string();
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        (void)keep_fd;  // spawned children inherit open descriptors that are not close-on-exec
         const int rc = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), env.data());
         posix_spawn_file_actions_destroy(&actions);
         if (rc != 0) pid_ = -1;
@@ -174,7 +174,7 @@ class WindowUnderXvfb : public ::testing::Test {
         ASSERT_EQ(::pipe(fds), 0);
         ASSERT_TRUE(server_.Start({xvfb->string(), "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp",
                                    "-screen", "0", "1024x1024x24"},
-                                  {}, {}, fds[1]));
+                                  {}));
         ::close(fds[1]);
         std::string number;
         pollfd p{fds[0], POLLIN, 0};
