@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "engine/core/engine.hpp"
+#include "engine/core/scene_manager.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/renderers.hpp"
@@ -18,6 +19,7 @@
 #include "engine/render/sdl/viewport.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/widgets.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace sdl_render_test {
 
@@ -188,6 +190,35 @@ TEST(SdlRenderer, CapturesTheAskedFrameAndReportsBadFiles) {
     EXPECT_FALSE(render.Captured());
     EXPECT_NE(render.CaptureError().find("no-such-folder"), std::string::npos) << render.CaptureError();
     std::filesystem::remove(file);
+}
+
+TEST(SdlRenderer, PicturesComeFromTheContentFolderAndAMissingOneFallsBackToItsShape) {
+    const std::filesystem::path content =
+        std::filesystem::temp_directory_path() / ("lodestone_pictures_" + std::to_string(getpid()));
+    std::filesystem::create_directories(content / "pictures");
+    engine::sdl::Image blue;
+    blue.width = blue.height = 2;
+    blue.rgba = {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    ASSERT_TRUE(engine::sdl::WritePng(content / "pictures" / "blue.png", blue, nullptr));
+
+    testsupport::LogCapture log;
+    engine::Engine engine;
+    engine.Scenes().SetContentDir(content);
+    GameObject& cam = GameObject::Create("Camera");
+    cam.AddComponent<engine::Camera>();
+    Sprite("Tile", SpriteShape::Box, {0, 0}, {2, 2}, {1, 1, 1, 1}).Picture = "pictures/blue.png";
+    Sprite("Lost", SpriteShape::Box, {0, 3}, {2, 1}, {1, 0, 0, 1}).Picture = "pictures/missing.png";
+    engine::sdl::Image picture;
+    ASSERT_TRUE(engine::sdl::DrawScene(engine, nullptr, 90, 160, picture, nullptr));
+    std::filesystem::remove_all(content);
+
+    const std::uint8_t* tile = picture.At(45, 80);
+    EXPECT_LT(tile[0], 20);
+    EXPECT_GT(tile[2], 235) << "the picture is drawn over the sprite's area";
+    const std::uint8_t* lost = picture.At(45, 32);  // 3 units up at 16 pixels a unit
+    EXPECT_GT(lost[0], 235);
+    EXPECT_LT(lost[2], 20) << "a picture that cannot be read leaves the plain shape";
+    EXPECT_TRUE(log.Contains("missing.png"));
 }
 
 TEST(Letterbox, FitsTheAspectCentredWithBars) {
