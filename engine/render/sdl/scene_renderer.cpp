@@ -142,18 +142,29 @@ void SceneRenderer::DrawBackground() {
     // The sky is a small picture stretched over the view: far cheaper for the software
     // renderer than shading the whole view as triangles.
     if (!sky_) {
-        constexpr int kRows = 256;
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1, kRows, 32, SDL_PIXELFORMAT_RGBA32);
+        // Top to bottom from a lighter to a deeper blue, a little darker towards the edges so
+        // the eye rests on the middle of the board.
+        constexpr int kWide = 72, kHigh = 128;
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kWide, kHigh, 32, SDL_PIXELFORMAT_RGBA32);
         if (s) {
-            for (int y = 0; y < kRows; ++y) {
-                const SDL_Color c = ToSdlColor(
-                    Lerp(kSkyTop, kSkyBottom, static_cast<float>(y) / static_cast<float>(kRows - 1)));
-                *reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch) =
-                    SDL_MapRGBA(s->format, c.r, c.g, c.b, 255);
+            for (int y = 0; y < kHigh; ++y) {
+                auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+                const float fy = static_cast<float>(y) / static_cast<float>(kHigh - 1);
+                const ColorRGBA base = Lerp(kSkyTop, kSkyBottom, fy);
+                for (int x = 0; x < kWide; ++x) {
+                    const float fx = static_cast<float>(x) / static_cast<float>(kWide - 1);
+                    const Vec2 d{(fx - 0.5f) * 2.0f, (fy - 0.45f) * 2.0f};
+                    const float shade = 1.0f - 0.28f * std::clamp(glm::dot(d, d) * 0.5f, 0.0f, 1.0f);
+                    const SDL_Color c = ToSdlColor({base.r * shade, base.g * shade, base.b * shade, 1});
+                    row[x] = SDL_MapRGBA(s->format, c.r, c.g, c.b, 255);
+                }
             }
             sky_ = SDL_CreateTextureFromSurface(renderer_, s);
             SDL_FreeSurface(s);
-            if (sky_) SDL_SetTextureBlendMode(sky_, SDL_BLENDMODE_NONE);
+            if (sky_) {
+                SDL_SetTextureBlendMode(sky_, SDL_BLENDMODE_NONE);
+                SDL_SetTextureScaleMode(sky_, SDL_ScaleModeLinear);
+            }
         }
     }
     const PixelRect& r = canvas_.Picture();
