@@ -192,9 +192,10 @@ class WindowUnderXvfb : public ::testing::Test {
                                 // In the sanitizer build: the display libraries keep a little
                                 // memory to the end, which is theirs to free, not the game's.
                                 {display_, "ASAN_OPTIONS=detect_leaks=0"}, dir_ / "out.txt"));
-        for (int i = 0; i < 100 && window_.empty(); ++i) {
-            if (auto found =
-                    RunShort({xdotool_.string(), "search", "--name", "^Lodestone$"}, {display_}, dir_))
+        const auto give_up = std::chrono::steady_clock::now() + 10s;
+        while (window_.empty() && std::chrono::steady_clock::now() < give_up) {
+            if (auto found = RunShort({xdotool_.string(), "search", "--name", "^Lodestone$"}, {display_},
+                                      dir_, 2000ms))
                 window_ = found->substr(0, found->find('\n'));
             if (window_.empty()) std::this_thread::sleep_for(100ms);
         }
