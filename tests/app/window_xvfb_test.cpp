@@ -210,10 +210,11 @@ class WindowUnderXvfb : public ::testing::Test {
         return RunShort(argv, {display_}, dir_, 10000ms).has_value();
     }
 
-    // Presses on the magnet and draws it towards the ball, the way a player starts the level.
-    bool DragTheMagnet() {
+    // Presses on the magnet and draws it towards the ball, the way a player starts the level;
+    // `shift` moves the points for a window whose picture does not start at its corner.
+    bool DragTheMagnet(engine::Vec2 shift = {0, 0}) {
         const auto px = [](float v) { return std::to_string(static_cast<int>(v)); };
-        const engine::Vec2 from = start_->magnet_window, to = start_->target_window;
+        const engine::Vec2 from = start_->magnet_window + shift, to = start_->target_window + shift;
         const engine::Vec2 mid = (from + to) * 0.5f;
         return Xdotool({"mousemove", "--window",  window_,   px(from.x), px(from.y), "sleep",
                         "0.3",       "mousedown", "1",       "sleep",    "0.2",      "mousemove",
@@ -270,6 +271,16 @@ TEST_F(WindowUnderXvfb, DraggingTheMagnetMovesTheBall) {
     for (std::size_t i = 0; i < picture.rgba.size(); i += 4)
         if (difference_at(i) > 60) ++differing;
     EXPECT_GT(differing, 500) << "the picture at quit looks like the level's start";
+}
+
+TEST_F(WindowUnderXvfb, ATallerWindowKeepsThePictureAndTheFingerOnIt) {
+    // 450x1000: the 450x800 picture sits between bars 100 pixels high. A press that ignored
+    // the bars would land 100 pixels (1.25 world units) off the magnet and move nothing.
+    ASSERT_TRUE(Xdotool({"windowsize", window_, "450", "1000", "sleep", "0.5"}));
+    ASSERT_TRUE(DragTheMagnet({0, 100})) << "xdotool failed";
+    const std::optional<engine::Vec2> ball = BallInOutcome(Quit());
+    ASSERT_TRUE(ball.has_value());
+    EXPECT_GT(glm::length(*ball - start_->ball), 0.5f) << "the ball stayed at " << ball->x << "," << ball->y;
 }
 
 TEST_F(WindowUnderXvfb, RStartsTheLevelAgain) {
