@@ -37,9 +37,24 @@ TouchInput& TouchInput::Of(Engine& engine) {
 }
 
 void TouchInput::Play(TouchScript script) {
+    // A finger the old script left down lifts without a click: the new script starts with it up.
+    if (down_) {
+        down_ = false;
+        if (const Ref<ui::Button> button = pressed_; button) {
+            pressed_ = {};
+            button->Release();
+        }
+    }
     script_ = std::move(script);
     next_ = 0;
     started_ = false;
+}
+
+void TouchInput::BeforeSceneUnload() {
+    // The widgets under the finger go with the scene; a finger still down counts as lifted, so
+    // the next scene's first touch is a new one.
+    pressed_ = {};
+    down_ = false;
 }
 
 void TouchInput::DeliverInput() {

@@ -48,7 +48,8 @@ class TouchInput : public EngineModule {
     // The touch module of `engine`, added to it on first use.
     static TouchInput& Of(Engine& engine);
 
-    // Plays `script` from now on, replacing any script still playing.
+    // Plays `script` from now on, replacing any script still playing; a finger it left down is
+    // lifted first (its button hears the release, not a click).
     void Play(TouchScript script);
     // Whether touches of the script are still to come.
     bool Playing() const { return next_ < script_.touches.size(); }
@@ -57,7 +58,7 @@ class TouchInput : public EngineModule {
     void Deliver(const Touch& touch, bool world_units);
 
     void DeliverInput() override;
-    void BeforeSceneUnload() override { pressed_ = {}; }
+    void BeforeSceneUnload() override;
 
     bool Down() const { return down_; }
     bool BeganThisFrame() const { return began_frame_ == Time::FrameCount() && began_frame_ >= 0; }

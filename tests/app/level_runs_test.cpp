@@ -12,6 +12,11 @@
 #include <string>
 
 #include "app/headless.hpp"
+#include "app/outcome.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/scene_manager.hpp"
+#include "engine/input/touch_input.hpp"
+#include "engine/sceneio/touch_script.hpp"
 #include "engine/platform/data_dir.hpp"
 #include "game/ball/roll_the_ball.hpp"
 #include "game/progress/level_control.hpp"
@@ -77,6 +82,27 @@ TEST_F(LevelRuns, WithoutPassWallTheBarrierHoldsTheBall) {
     float ball_x = 0, ball_y = 0;
     ASSERT_EQ(std::sscanf(line.c_str() + line.find(R"("ball":[)") + 8, "%f,%f", &ball_x, &ball_y), 2) << line;
     EXPECT_LT(ball_y, 0.8f) << "below the barrier at y = 1";
+}
+
+TEST_F(LevelRuns, LevelsPlayedOneAfterTheOtherInOneRunAreWonAlike) {
+    engine::Engine engine;
+    engine.Scenes().SetContentDir(LODESTONE_TEST_CONTENT_DIR);
+    for (const char* scene : {"Lvl1", "Lvl2", "Lvl1"}) {
+        SCOPED_TRACE(scene);
+        std::string error;
+        ASSERT_TRUE(engine.Scenes().LoadSceneNow(scene, &error)) << error;
+        engine::TouchScript script;
+        ASSERT_TRUE(engine::ReadTouchScriptFile(fs::path(LODESTONE_TEST_CONTENT_DIR) / "solutions" /
+                                                    (std::string(scene) + ".json"),
+                                                script, &error))
+            << error;
+        engine::TouchInput::Of(engine).Play(std::move(script));
+        // Stopped soon after the win, with the finger still down, as the demo does.
+        for (int frame = 0; frame < 250 && !app::LevelEnded(); ++frame) engine.Frame();
+        engine.RunFrames(10);
+        EXPECT_EQ(app::CurrentOutcome().state, "won");
+        EXPECT_EQ(app::CurrentOutcome().stars, 3);
+    }
 }
 
 TEST_F(LevelRuns, AnUntouchedLevelIsStillRunningAtTheEnd) {

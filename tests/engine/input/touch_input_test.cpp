@@ -78,6 +78,14 @@ TEST_F(Touches, DownAndUpOnAButtonPressReleaseAndClickIt) {
     EXPECT_FALSE(input.Playing());
 }
 
+TEST_F(Touches, AFingerLeftDownIsLiftedByTheNextScriptWithoutAClick) {
+    Play(R"({"t": 0, "down": [0.5, 0.5]})", 3);  // the script ends with the finger down
+    EXPECT_TRUE(Input::TouchDown());
+    Play(R"({"t": 0, "down": [0.5, 0.5]}, {"t": 0.1, "up": [0.5, 0.5]})", 10);
+    EXPECT_EQ(calls, (Calls{"Ok press", "Ok release", "Ok press", "Ok release", "Ok click"}))
+        << "the new script's first down is a touch of its own";
+}
+
 TEST_F(Touches, WhatEachTouchDoes) {
     const struct {
         const char* what;
