@@ -3,13 +3,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <atomic>
-#include <csignal>
 #include <cstdlib>
 #include <ostream>
 
 #include "app/content.hpp"
 #include "app/outcome.hpp"
+#include "app/stop_signals.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/scene_manager.hpp"
 #include "engine/input/touch_input.hpp"
@@ -28,34 +27,6 @@ constexpr double kLingerSeconds = 1.5;
 constexpr double kSettleSeconds = 8.0;
 // The picture in play is taken this long after the first touch.
 constexpr double kInPlaySeconds = 0.8;
-
-std::atomic<int> g_demo_stop{0};
-extern "C" void OnDemoStopSignal(int signal_number) {
-    g_demo_stop.store(signal_number, std::memory_order_relaxed);
-}
-
-// SIGINT and SIGTERM stop the demo between two frames while it lives.
-class DemoStopSignals {
-  public:
-    DemoStopSignals() {
-        g_demo_stop.store(0);
-        struct sigaction action = {};
-        action.sa_handler = &OnDemoStopSignal;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &previous_int_);
-        sigaction(SIGTERM, &action, &previous_term_);
-    }
-    ~DemoStopSignals() {
-        sigaction(SIGINT, &previous_int_, nullptr);
-        sigaction(SIGTERM, &previous_term_, nullptr);
-    }
-    DemoStopSignals(const DemoStopSignals&) = delete;
-    DemoStopSignals& operator=(const DemoStopSignals&) = delete;
-
-  private:
-    struct sigaction previous_int_ = {};
-    struct sigaction previous_term_ = {};
-};
 
 // The number after "Lvl", for ordering; nothing for other names.
 bool LevelNumber(const std::string& scene, double& number) {
@@ -115,7 +86,7 @@ LevelRun PlayLevel(engine::Engine& engine, const DemoOptions& options, const std
                                Bar(static_cast<double>(run.frames) / static_cast<double>(expected), 30),
                                run.frames)
                 << std::flush;
-        if (g_demo_stop.load(std::memory_order_relaxed) != 0) break;
+        if (StopSignals::Caught() != 0) break;
         if (ended_at >= 0 && run.frames - ended_at >= frames_for(kLingerSeconds)) break;
         if (script_done_at >= 0 && run.frames - script_done_at >= frames_for(kSettleSeconds)) break;
     }
@@ -190,17 +161,17 @@ int RunDemo(const DemoOptions& options, std::ostream& out, std::ostream& err) {
     }
     err << fmt::format("lodestone: playing {} level{} with their recorded touches\n", levels.size(),
                        levels.size() == 1 ? "" : "s");
-    const DemoStopSignals signals;
+    const StopSignals signals;
     bool all_ok = true;
     for (const std::string& scene : levels) {
         const LevelRun run = PlayLevel(engine, options, scene, shots, err);
         all_ok = all_ok && run.ok;
         if (run.ok) out << OutcomeLine(scene, run.frames) << std::endl;
-        if (g_demo_stop.load(std::memory_order_relaxed) != 0) break;
+        if (StopSignals::Caught() != 0) break;
     }
     // The game saves here, with the last level still standing.
     engine::NotifyAppQuit();
-    const int stop = g_demo_stop.load(std::memory_order_relaxed);
+    const int stop = StopSignals::Caught();
     err << "lodestone: demo pictures in " << shots.string() << "\n";
     if (stop != 0) return 128 + stop;
     return all_ok ? 0 : 1;

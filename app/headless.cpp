@@ -2,12 +2,11 @@
 
 #include <fmt/format.h>
 
-#include <atomic>
-#include <csignal>
 #include <ostream>
 
 #include "app/content.hpp"
 #include "app/outcome.hpp"
+#include "app/stop_signals.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/scene_manager.hpp"
 #include "engine/input/touch_input.hpp"
@@ -16,41 +15,6 @@
 #include "engine/sceneio/touch_script.hpp"
 
 namespace app {
-namespace {
-
-// Set by the signal handler, read by the frame loop: the only thing a handler may safely do.
-std::atomic<int> g_stop_signal{0};
-static_assert(std::atomic<int>::is_always_lock_free,
-              "the stop flag must be safe to set from a signal handler");
-
-extern "C" void OnStopSignal(int signal_number) {
-    g_stop_signal.store(signal_number, std::memory_order_relaxed);
-}
-
-// Catches SIGINT and SIGTERM for as long as it lives and puts the previous handlers back.
-class StopSignals {
-  public:
-    StopSignals() {
-        g_stop_signal.store(0);
-        struct sigaction action = {};
-        action.sa_handler = &OnStopSignal;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &previous_int_);
-        sigaction(SIGTERM, &action, &previous_term_);
-    }
-    ~StopSignals() {
-        sigaction(SIGINT, &previous_int_, nullptr);
-        sigaction(SIGTERM, &previous_term_, nullptr);
-    }
-    StopSignals(const StopSignals&) = delete;
-    StopSignals& operator=(const StopSignals&) = delete;
-
-  private:
-    struct sigaction previous_int_ = {};
-    struct sigaction previous_term_ = {};
-};
-
-}  // namespace
 
 FramesRun RunFramesUntilStopped(engine::Engine& engine, std::int64_t frames,
                                 const std::function<void(std::int64_t frame)>& after_frame) {
@@ -60,7 +24,7 @@ FramesRun RunFramesUntilStopped(engine::Engine& engine, std::int64_t frames,
         engine.Frame();
         ++run.frames;
         if (after_frame) after_frame(run.frames);
-        if ((run.stop_signal = g_stop_signal.load(std::memory_order_relaxed)) != 0) break;
+        if ((run.stop_signal = StopSignals::Caught()) != 0) break;
     }
     // The game saves here; the handlers stay in place so that a second signal cannot cut the
     // save short.
