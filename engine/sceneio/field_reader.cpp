@@ -25,6 +25,7 @@ bool ReadInputFile(const std::filesystem::path& path, std::string& text, std::st
 }
 
 bool ParseJson(std::string_view text, Json& out, std::string& message) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a byte-order mark from an editor
     try {
         out = Json::parse(text, nullptr, true, /*ignore_comments=*/true);
         return true;

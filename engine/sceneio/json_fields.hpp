@@ -23,7 +23,7 @@ struct SceneError {
     std::string message;
 };
 
-// Parses JSON text, comments allowed. On a fault, `message` gets the parser's own words
+// Parses JSON text, comments and a leading byte-order mark allowed. On a fault, `message` gets the parser's own words
 // ("parse error at line 3, column 5: ...") without its internal tag.
 bool ParseJson(std::string_view text, Json& out, std::string& message);
 

@@ -207,7 +207,6 @@ bool ReadSceneText(std::string_view text, std::string_view file_label, SceneCont
                    std::string* error) {
     out.roots.clear();
     out.templates.clear();
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a byte-order mark from an editor
     const auto fail = [&](std::string_view message) {
         if (error) *error = fmt::format("{}: {}", file_label, message);
         return false;

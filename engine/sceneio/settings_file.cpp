@@ -32,7 +32,6 @@ bool Flatten(const Json& j, const std::string& prefix, SettingsMap& out, std::st
 
 bool ReadSettingsText(std::string_view text, std::string_view file_label, SettingsMap& out,
                       std::string* error) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     const auto fail = [&](std::string_view message) {
         if (error) *error = fmt::format("{}: {}", file_label, message);
         return false;

@@ -61,7 +61,6 @@ std::string ReadTouch(const Json& j, double previous_time, bool& down, Touch& ou
 
 bool ReadTouchScriptText(std::string_view text, std::string_view file_label, TouchScript& out,
                          std::string* error) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     const auto fail = [&](std::string_view message) {
         if (error) *error = fmt::format("{}: {}", file_label, message);
         return false;

@@ -30,12 +30,6 @@ namespace {
 
 constexpr int kUnlimited = 1000;
 
-GameObject* DirectChild(const GameObject& parent, std::string_view name) {
-    for (const auto& child : parent.Children())
-        if (child->Name() == name) return child.get();
-    return nullptr;
-}
-
 }  // namespace
 
 void BtnActives::SetThisAbil() {
@@ -90,10 +84,10 @@ void BtnActives::Start() {
         return;
     }
     Counter = *budget;
-    ActiveSpr = DirectChild(Owner(), "ActiveSprite");
+    ActiveSpr = Owner().FindChild("ActiveSprite");
     if (ActiveSpr) ActiveSpr->SetActive(false);
     SpriteActive = false;
-    if (GameObject* counter_label = DirectChild(Owner(), "CounterLabel"))
+    if (GameObject* counter_label = Owner().FindChild("CounterLabel"))
         lbl = counter_label->GetComponent<engine::ui::Label>();
     SetLbl();
     CheckStarAbilities();
@@ -139,7 +133,7 @@ void BtnActives::SetAbilStarSprites(int stars) {
     const int shown = TotalAbilityStars == 2 ? 3 : TotalAbilityStars == 1 ? 2 : 0;
     if (!abilStarTransNS || stars < 0 || stars >= shown) return;
     for (int i = 0; i < shown; ++i)
-        if (GameObject* g = DirectChild(*abilStarTransNS, "G" + std::to_string(i))) g->SetActive(i == stars);
+        if (GameObject* g = abilStarTransNS->FindChild("G" + std::to_string(i))) g->SetActive(i == stars);
 }
 
 void BtnActives::ConsumeUse() {

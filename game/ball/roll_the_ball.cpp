@@ -85,11 +85,8 @@ std::string RollTheBall::MissingReferences(const RollTheBall& c) {
     if (!ball->GetComponent<Rigidbody2D>()) return "ActualBall \"" + ball->Name() + "\" has no Rigidbody2D";
     if (!ball->GetComponent<engine::SpriteRenderer>())
         return "ActualBall \"" + ball->Name() + "\" has no SpriteRenderer";
-    bool has_particle = false;
-    for (const auto& child : ball->Children())
-        if (child->Name() == "MovingParticle")
-            has_particle = child->GetComponent<engine::ParticleSystem>() != nullptr;
-    if (!has_particle)
+    const GameObject* particle = ball->FindChild("MovingParticle");
+    if (!particle || !particle->GetComponent<engine::ParticleSystem>())
         return "ActualBall \"" + ball->Name() + "\" has no child \"MovingParticle\" with a ParticleSystem";
     if (!c.Goal) return "Goal is not set";
     const std::pair<const char*, const GameObject*> bounds[] = {{"UpRestrict", c.UpRestrict.Get()},
@@ -186,12 +183,7 @@ void RollTheBall::Awake() {
         GoalBallRB = ball->GetComponent<Rigidbody2D>();
         if (const auto* sprite = ball->GetComponent<engine::SpriteRenderer>()) DefautColor = sprite->Color;
         TC = ball->GetComponent<engine::ui::TweenColor>();
-        MovingParticleTrans = nullptr;
-        for (const auto& child : ball->Children())
-            if (child->Name() == "MovingParticle") {
-                MovingParticleTrans = child.get();
-                break;
-            }
+        MovingParticleTrans = ball->FindChild("MovingParticle");
         MovingParticle =
             MovingParticleTrans ? MovingParticleTrans->GetComponent<engine::ParticleSystem>() : nullptr;
     }

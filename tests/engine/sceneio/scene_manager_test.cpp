@@ -200,6 +200,13 @@ TEST_F(SceneManager, ProjectSettingsNameLayersAndTags) {
         << error;
     EXPECT_EQ(engine::Layers::NameToLayer("Goo"), 9);
     EXPECT_EQ(engine::Layers::NameToLayer("BallGoal"), -1);
+    // An editor's byte-order mark in front, as every reader of the content folder takes it.
+    ASSERT_TRUE(
+        engine::ApplyProjectSettingsText("\xEF\xBB\xBF"
+                                         R"({"format": 1, "layers": {"9": "Goo"}, "tags": ["Slimy"]})",
+                                         "p.json", &error))
+        << error;
+    EXPECT_EQ(engine::Layers::NameToLayer("Goo"), 9);
     const struct {
         const char* text;
         const char* message;
