@@ -22,6 +22,7 @@
 #include "app/save_tool.hpp"
 #include "app/window.hpp"
 #include "game/progress/game_settings.hpp"
+#include "game/register_types.hpp"
 
 namespace {
 
@@ -39,6 +40,7 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    game::RegisterGameTypes();
     CLI::App cli{"Lodestone: drag the magnet, bring the ball home."};
     app::HeadlessOptions options;
     bool headless = false;

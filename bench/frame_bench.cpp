@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "game/register_types.hpp"
 #include "tests/scenarios/crowd.hpp"
 
 namespace {
@@ -41,4 +42,13 @@ BENCHMARK(BM_Frame<scenarios::Idle>)->Name("BM_Frame/NoFrameStep")->Arg(10000);
 BENCHMARK(BM_Frame<scenarios::Ticker>)->Name("BM_Frame/WithUpdate")->Arg(10000);
 BENCHMARK(BM_RoutinesWaitingOneFrame)->Arg(10000);
 
-BENCHMARK_MAIN();
+// The benchmark program's main, for every file in bench/: the level benchmarks read scene files,
+// so the game's types are registered before anything runs.
+int main(int argc, char** argv) {
+    game::RegisterGameTypes();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -14,6 +14,7 @@
 #include "engine/sceneio/project_settings.hpp"
 #include "engine/sceneio/scene_file.hpp"
 #include "fuzz/fuzz_check.hpp"
+#include "game/register_types.hpp"
 
 namespace {
 
@@ -26,6 +27,7 @@ constexpr std::string_view kProject = R"({"format": 1,
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    game::RegisterGameTypes();  // once; later calls cost a check
     static const bool project_read = [] {
         std::string error;
         return engine::ApplyProjectSettingsText(kProject, "project.json", &error);

@@ -4,12 +4,15 @@
 #include <cmath>
 
 #include "engine/physics/physics_internal.hpp"
+#include "engine/physics/register_types.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/reflect/type_registry.hpp"
 
 namespace engine::physics {
 
-LODESTONE_REGISTER_COMPONENT(Collider2D, "Collider2D") {
+namespace {
+
+void DeclareCollider2D(TypeBuilder<Collider2D>& t) {
     t.Field("IsTrigger", &Collider2D::IsTrigger);
     t.Field("Offset", &Collider2D::Offset);
     t.Field("Density", &Collider2D::Density);
@@ -17,22 +20,32 @@ LODESTONE_REGISTER_COMPONENT(Collider2D, "Collider2D") {
     t.Field("Bounciness", &Collider2D::Bounciness);
     t.Operation("Rebuild", &Collider2D::Rebuild);
 }
-LODESTONE_REGISTER_COMPONENT(BoxCollider2D, "BoxCollider2D") {
+void DeclareBoxCollider2D(TypeBuilder<BoxCollider2D>& t) {
     t.Base<Collider2D>();
     t.Field("Size", &BoxCollider2D::Size);
     t.Field("EdgeRadius", &BoxCollider2D::EdgeRadius);
 }
-LODESTONE_REGISTER_COMPONENT(CircleCollider2D, "CircleCollider2D") {
+void DeclareCircleCollider2D(TypeBuilder<CircleCollider2D>& t) {
     t.Base<Collider2D>();
     t.Field("Radius", &CircleCollider2D::Radius);
 }
-LODESTONE_REGISTER_COMPONENT(PolygonCollider2D, "PolygonCollider2D") {
+void DeclarePolygonCollider2D(TypeBuilder<PolygonCollider2D>& t) {
     t.Base<Collider2D>();
     t.Field("Points", &PolygonCollider2D::Points);
 }
-LODESTONE_REGISTER_COMPONENT(EdgeCollider2D, "EdgeCollider2D") {
+void DeclareEdgeCollider2D(TypeBuilder<EdgeCollider2D>& t) {
     t.Base<Collider2D>();
     t.Field("Points", &EdgeCollider2D::Points);
+}
+
+}  // namespace
+
+void RegisterCollider2DTypes() {
+    RegisterComponent<Collider2D>("Collider2D", &DeclareCollider2D);
+    RegisterComponent<BoxCollider2D>("BoxCollider2D", &DeclareBoxCollider2D);
+    RegisterComponent<CircleCollider2D>("CircleCollider2D", &DeclareCircleCollider2D);
+    RegisterComponent<PolygonCollider2D>("PolygonCollider2D", &DeclarePolygonCollider2D);
+    RegisterComponent<EdgeCollider2D>("EdgeCollider2D", &DeclareEdgeCollider2D);
 }
 
 void Collider2D::OnEnable() {

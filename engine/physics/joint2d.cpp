@@ -4,28 +4,39 @@
 #include <limits>
 
 #include "engine/physics/physics_internal.hpp"
+#include "engine/physics/register_types.hpp"
 #include "engine/reflect/type_registry.hpp"
 
 namespace engine::physics {
 
-LODESTONE_REGISTER_COMPONENT(Joint2D, "Joint2D") {
+namespace {
+
+void DeclareJoint2D(TypeBuilder<Joint2D>& t) {
     t.Field("ConnectedBody", &Joint2D::ConnectedBody);
     t.Field("Anchor", &Joint2D::Anchor);
     t.Field("ConnectedAnchor", &Joint2D::ConnectedAnchor);
     t.Field("BreakForce", &Joint2D::BreakForce);
     t.Field("EnableCollision", &Joint2D::EnableCollision);
 }
-LODESTONE_REGISTER_COMPONENT(FixedJoint2D, "FixedJoint2D") {
+void DeclareFixedJoint2D(TypeBuilder<FixedJoint2D>& t) {
     t.Base<Joint2D>();
     t.Field("Frequency", &FixedJoint2D::Frequency);
     t.Field("DampingRatio", &FixedJoint2D::DampingRatio);
 }
-LODESTONE_REGISTER_COMPONENT(SpringJoint2D, "SpringJoint2D") {
+void DeclareSpringJoint2D(TypeBuilder<SpringJoint2D>& t) {
     t.Base<Joint2D>();
     t.Field("Distance", &SpringJoint2D::Distance);
     t.Field("Frequency", &SpringJoint2D::Frequency);
     t.Field("DampingRatio", &SpringJoint2D::DampingRatio);
     t.Field("AutoConfigureDistance", &SpringJoint2D::AutoConfigureDistance);
+}
+
+}  // namespace
+
+void RegisterJoint2DTypes() {
+    RegisterComponent<Joint2D>("Joint2D", &DeclareJoint2D);
+    RegisterComponent<FixedJoint2D>("FixedJoint2D", &DeclareFixedJoint2D);
+    RegisterComponent<SpringJoint2D>("SpringJoint2D", &DeclareSpringJoint2D);
 }
 
 void Joint2D::OnEnable() {

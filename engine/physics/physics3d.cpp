@@ -6,21 +6,32 @@
 
 #include "engine/core/game_object.hpp"
 #include "engine/physics/physics2d.hpp"
+#include "engine/physics/register_types.hpp"
 #include "engine/reflect/type_registry.hpp"
 
 namespace engine::physics {
 
-LODESTONE_REGISTER_COMPONENT(Collider3D, "Collider3D") {
+namespace {
+
+void DeclareCollider3D(TypeBuilder<Collider3D>& t) {
     t.Field("IsTrigger", &Collider3D::IsTrigger);
     t.Field("Center", &Collider3D::Center);
 }
-LODESTONE_REGISTER_COMPONENT(BoxCollider3D, "BoxCollider3D") {
+void DeclareBoxCollider3D(TypeBuilder<BoxCollider3D>& t) {
     t.Base<Collider3D>();
     t.Field("Size", &BoxCollider3D::Size);
 }
-LODESTONE_REGISTER_COMPONENT(SphereCollider3D, "SphereCollider3D") {
+void DeclareSphereCollider3D(TypeBuilder<SphereCollider3D>& t) {
     t.Base<Collider3D>();
     t.Field("Radius", &SphereCollider3D::Radius);
+}
+
+}  // namespace
+
+void RegisterPhysics3DTypes() {
+    RegisterComponent<Collider3D>("Collider3D", &DeclareCollider3D);
+    RegisterComponent<BoxCollider3D>("BoxCollider3D", &DeclareBoxCollider3D);
+    RegisterComponent<SphereCollider3D>("SphereCollider3D", &DeclareSphereCollider3D);
 }
 
 // --- volumes --------------------------------------------------------------------------------

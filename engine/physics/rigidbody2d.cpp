@@ -3,14 +3,14 @@
 #include <glm/gtc/constants.hpp>
 
 #include "engine/physics/physics_internal.hpp"
+#include "engine/physics/register_types.hpp"
 #include "engine/reflect/type_registry.hpp"
 
 namespace engine::physics {
 
-LODESTONE_REGISTER_ENUM(engine::physics::RigidbodyType2D, {"Dynamic", RigidbodyType2D::Dynamic},
-                        {"Kinematic", RigidbodyType2D::Kinematic}, {"Static", RigidbodyType2D::Static});
+namespace {
 
-LODESTONE_REGISTER_COMPONENT(Rigidbody2D, "Rigidbody2D") {
+void DeclareRigidbody2D(TypeBuilder<Rigidbody2D>& t) {
     t.Field("BodyType", &Rigidbody2D::BodyType);
     t.Field("Mass", &Rigidbody2D::Mass);
     t.Field("LinearDrag", &Rigidbody2D::LinearDrag);
@@ -28,6 +28,14 @@ LODESTONE_REGISTER_COMPONENT(Rigidbody2D, "Rigidbody2D") {
     t.Operation("AddImpulse", &Rigidbody2D::AddImpulse);
     t.Operation("MovePosition", &Rigidbody2D::MovePosition);
     t.Operation("WakeUp", &Rigidbody2D::WakeUp);
+}
+
+}  // namespace
+
+void RegisterRigidbody2DTypes() {
+    LODESTONE_REGISTER_ENUM(engine::physics::RigidbodyType2D, {"Dynamic", RigidbodyType2D::Dynamic},
+                            {"Kinematic", RigidbodyType2D::Kinematic}, {"Static", RigidbodyType2D::Static});
+    RegisterComponent<Rigidbody2D>("Rigidbody2D", &DeclareRigidbody2D);
 }
 
 namespace {

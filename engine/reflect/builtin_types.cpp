@@ -1,6 +1,7 @@
 // The operations every object and every component offers to action lists and named messages.
 #include <string>
 
+#include "engine/reflect/register_types.hpp"
 #include "engine/reflect/type_registry.hpp"
 
 namespace engine {
@@ -17,8 +18,11 @@ void DeclareGameObject(TypeBuilder<GameObject>& t) {
         +[](GameObject& g, const std::string& operation) { SendMessageArgs(g, operation, {}); });
 }
 
-[[maybe_unused]] const bool registered = TypeRegistry::Register<Component>("Component", &DeclareComponent) &&
-                                         TypeRegistry::Register<GameObject>("GameObject", &DeclareGameObject);
-
 }  // namespace
+
+void RegisterBuiltinTypes() {
+    TypeRegistry::Register<Component>("Component", &DeclareComponent);
+    TypeRegistry::Register<GameObject>("GameObject", &DeclareGameObject);
+}
+
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/reflect/field_type.hpp"
 
+#include <algorithm>
 #include <cassert>
 
 namespace engine {
@@ -34,7 +35,22 @@ std::string EnumInfo::NameList() const {
     return out;
 }
 
+namespace {
+
+std::vector<const EnumInfo*>& NamedEnumList() {
+    static std::vector<const EnumInfo*> list;
+    return list;
+}
+
+}  // namespace
+
+std::vector<const EnumInfo*> NamedEnums() {
+    return NamedEnumList();
+}
+
 void EnumInfo::SetNames(std::string_view name, std::vector<std::pair<std::string, std::int64_t>> items) {
+    std::vector<const EnumInfo*>& named = NamedEnumList();
+    if (std::find(named.begin(), named.end(), this) == named.end()) named.push_back(this);
     // Messages use the game's dotted form: RollTheBall.DieMethod.
     name_.clear();
     for (std::size_t i = 0; i < name.size(); ++i) {

@@ -157,13 +157,15 @@ EnumInfo& EnumInfoOf() {
     return info;
 }
 
+// Every enumeration whose values have names, in the order they were named.
+std::vector<const EnumInfo*> NamedEnums();
+
 // Gives the values of enumeration E their names (for scene files and action-list arguments).
 template <class E>
-bool RegisterEnum(std::string_view name, std::initializer_list<std::pair<std::string_view, E>> items) {
+void RegisterEnum(std::string_view name, std::initializer_list<std::pair<std::string_view, E>> items) {
     std::vector<std::pair<std::string, std::int64_t>> list;
     for (const auto& [n, v] : items) list.emplace_back(std::string(n), static_cast<std::int64_t>(v));
     EnumInfoOf<E>().SetNames(name, std::move(list));
-    return true;
 }
 
 class EnumFieldType : public FieldType {

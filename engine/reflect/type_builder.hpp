@@ -124,8 +124,12 @@ class TypeBuilder {
 };
 
 template <class T>
-bool TypeRegistry::Register(std::string_view name, void (*declare)(TypeBuilder<T>&)) {
+void TypeRegistry::Register(std::string_view name, void (*declare)(TypeBuilder<T>&)) {
     static_assert(std::is_base_of_v<Object, T>, "registered types are engine objects");
+    const auto declaration = reinterpret_cast<TypeInfo::Declaration>(declare);
+    if (const TypeInfo* known = Find<T>();
+        known && known->Name() == name && known->DeclaredBy() == declaration)
+        return;
     TypeInfo::Factory create = nullptr;
     if constexpr (std::is_base_of_v<Component, T> && !std::is_same_v<T, Component> &&
                   !std::is_abstract_v<T> && std::is_default_constructible_v<T>)
@@ -136,10 +140,10 @@ bool TypeRegistry::Register(std::string_view name, void (*declare)(TypeBuilder<T
     auto info = std::make_unique<TypeInfo>(
         std::string(name), typeid(T), std::is_base_of_v<Component, T>, create,
         [](const Object& o) { return dynamic_cast<const T*>(&o) != nullptr; }, find);
+    info->SetDeclaredBy(declaration);
     TypeInfo& added = Add(std::move(info));
     TypeBuilder<T> builder(added.MutableFields(), &added);
-    declare(builder);
-    return true;
+    if (declare) declare(builder);
 }
 
 template <class S>

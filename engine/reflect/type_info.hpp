@@ -1,6 +1,6 @@
 #pragma once
 // TypeInfo: what the registry knows of one registered type, and TypeRegistry: the lookups.
-// Types are declared with LODESTONE_REGISTER_COMPONENT (type_registry.hpp).
+// Types are declared and registered as type_registry.hpp describes.
 
 #include <memory>
 #include <span>
@@ -67,6 +67,11 @@ class TypeInfo {
     // What the checks of this type and its bases find wrong with `o`, or an empty text.
     std::string CheckObject(const Object& o) const;
     void SetBase(std::type_index base) { base_type_ = base; }
+    // The declaration block that was run for this type, to tell a repeated registration from a
+    // second declaration of one type.
+    using Declaration = void (*)();
+    Declaration DeclaredBy() const { return declared_by_; }
+    void SetDeclaredBy(Declaration declaration) { declared_by_ = declaration; }
 
   private:
     std::string name_;
@@ -76,6 +81,7 @@ class TypeInfo {
     Test is_;
     Finder find_;
     Check check_ = nullptr;
+    Declaration declared_by_ = nullptr;
     RecordInfo fields_;
     std::vector<std::unique_ptr<Operation>> operations_;
     StringMap<const Operation*> operation_index_;
@@ -97,10 +103,14 @@ class TypeRegistry {
     // The registered type of an object's exact class (nullptr when that class is not registered).
     static const TypeInfo* Of(const Object& o) { return Find(std::type_index(typeid(o))); }
     static const TypeInfo& GameObjectType();
+    // Every registered type, in the order of registration.
+    static std::vector<const TypeInfo*> All();
 
-    // Adds T under `name` and runs its declaration. Two types may not share a name.
+    // Adds T under `name` and runs its declaration. Two types may not share a name. Registering
+    // T again under the same name with the same declaration does nothing, so that the lists
+    // that call this may run more than once.
     template <class T>
-    static bool Register(std::string_view name, void (*declare)(TypeBuilder<T>&));
+    static void Register(std::string_view name, void (*declare)(TypeBuilder<T>&));
 
   private:
     static TypeInfo& Add(std::unique_ptr<TypeInfo> info);

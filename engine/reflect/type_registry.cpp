@@ -110,6 +110,14 @@ const TypeInfo* TypeRegistry::Find(std::type_index type) {
     return it == r.by_type.end() ? nullptr : it->second;
 }
 
+std::vector<const TypeInfo*> TypeRegistry::All() {
+    const Registry& r = TheRegistry();
+    std::vector<const TypeInfo*> all;
+    all.reserve(r.types.size());
+    for (const auto& t : r.types) all.push_back(t.get());
+    return all;
+}
+
 const TypeInfo& TypeRegistry::GameObjectType() {
     static const TypeInfo* type = Find<GameObject>();
     assert(type);

@@ -1,30 +1,50 @@
 #pragma once
 // The type registry: every component type declares, in one place next to its class (in its
-// .cpp), the name scene files know it by, its fields and its public operations:
+// .cpp), its fields and its public operations, and is registered under the name scene files
+// know it by:
 //
-//   LODESTONE_REGISTER_COMPONENT(RollTheBall, "RollTheBall") {
+//   namespace {
+//   void DeclareRollTheBall(engine::TypeBuilder<RollTheBall>& t) {
 //       t.Field("RollSpeed", &RollTheBall::RollSpeed);
 //       t.Operation("GoalReached", &RollTheBall::GoalReached);
 //   }
+//   }  // namespace
+//
+//   void RegisterRollTheBallTypes() {
+//       using Die = RollTheBall::DieMethod;
+//       LODESTONE_REGISTER_ENUM(RollTheBall::DieMethod, {"ByMagnetTrap", Die::ByMagnetTrap}, ...);
+//       engine::RegisterComponent<RollTheBall>("RollTheBall", &DeclareRollTheBall);
+//   }
 //
 // That one declaration drives reading and writing scene files, copying fields, remapping
-// references in copies, action lists and named messages. Registration runs from static
-// initialisers (the libraries are linked whole so that none is dropped); lookups by name or by
-// C++ type are hash-map finds and nothing here runs per frame.
+// references in copies, action lists and named messages. Lookups by name or by C++ type are
+// hash-map finds and nothing here runs per frame.
+//
+// Registration is explicit, by calls; nothing registers itself from a static initialiser, so
+// the libraries link as they are and no program loses a type it never named. Each source file
+// that declares types has one function like RegisterRollTheBallTypes() above; each folder has one
+// list of those in its register_types.hpp (game::RegisterBallTypes(),
+// engine::physics::RegisterTypes(), ...); engine::RegisterEngineTypes()
+// (engine/register_types.hpp) calls the engine's lists and game::RegisterGameTypes()
+// (game/register_types.hpp) the engine's and the game's. A program calls one of those two at
+// start, before it reads a scene file. The lists do their work on the first call only, so calling
+// them again is safe and costs a check. A new type is one block and one line in its file's
+// function; a new file with types is one line in its folder's list; a new folder, one line in
+// the engine's or the game's list.
 //
 // A class derived from another registered component says so with t.Base<Parent>() and then
 // has the parent's fields (first) and operations too. Every component type also has the
 // operation "SetEnabled"(bool); GameObject has "SetActive"(bool) and "SendMessage"(string).
-// The field names "type" and "enabled" are taken by scene files.
+// The field names "type" and "enabled" are taken by scene files. t.Check(...) adds a check that a
+// component read from a scene file must pass (type_builder.hpp).
 //
-// Enumerations get names for scene files with
+// Enumerations get names for scene files with LODESTONE_REGISTER_ENUM(E, {"A", E::A}, ...), from
+// their source file's registration function as above. Messages name the enumeration as written
+// there, so write it in full (RollTheBall::DieMethod) rather than by an alias; the values may use
+// one.
 //
-//   LODESTONE_REGISTER_ENUM(RollTheBall::DieMethod,
-//                           {"ByMagnetTrap", RollTheBall::DieMethod::ByMagnetTrap}, ...);
-//
-// (the type is named as written there in messages, so name it in full rather than by an alias)
-//
-// and records (plain structs used as field types) declare their fields in a static member:
+// Records (plain structs used as field types) are not registered: they declare their fields in a
+// static member, read on first use:
 //
 //   struct MoveStep { float Time = 0; Vec3 To{};
 //                     static void Reflect(engine::TypeBuilder<MoveStep>& t); };
@@ -50,6 +70,14 @@
 #include "engine/reflect/value.hpp"
 
 namespace engine {
+
+// Registers component type T under `name`; `declare` is its declaration block (none for a type
+// that adds no fields or operations to its parent's).
+template <class T>
+void RegisterComponent(std::string_view name, void (*declare)(TypeBuilder<T>&) = nullptr) {
+    static_assert(std::is_base_of_v<Component, T>, "RegisterComponent needs a component type");
+    TypeRegistry::Register<T>(name, declare);
+}
 
 // --- what the declarations are for -------------------------------------------------------------
 
@@ -77,22 +105,6 @@ int SendMessage(GameObject& target, std::string_view operation, A&&... args) {
 
 }  // namespace engine
 
-#define LODESTONE_CONCAT_INNER(a, b) a##b
-#define LODESTONE_CONCAT(a, b) LODESTONE_CONCAT_INNER(a, b)
-
-// Registers component type T under `name`; the block that follows declares its fields and
-// operations through `t`.
-#define LODESTONE_REGISTER_COMPONENT(T, name) \
-    LODESTONE_REGISTER_COMPONENT_AS(T, name, LODESTONE_CONCAT(LodestoneDeclare_, __LINE__))
-#define LODESTONE_REGISTER_COMPONENT_AS(T, name, fn)                 \
-    static_assert(std::is_base_of_v<::engine::Component, T>,         \
-                  "LODESTONE_REGISTER_COMPONENT needs a component"); \
-    static void fn(::engine::TypeBuilder<T>& t);                     \
-    [[maybe_unused]] static const bool LODESTONE_CONCAT(fn, _done) = \
-        ::engine::TypeRegistry::Register<T>(name, &fn);              \
-    static void fn([[maybe_unused]] ::engine::TypeBuilder<T>& t)
-
-// Names the values of enumeration E: LODESTONE_REGISTER_ENUM(E, {"A", E::A}, {"B", E::B});
-#define LODESTONE_REGISTER_ENUM(E, ...)                                              \
-    [[maybe_unused]] static const bool LODESTONE_CONCAT(lodestone_enum_, __LINE__) = \
-        ::engine::RegisterEnum<E>(#E, {__VA_ARGS__})
+// Names the values of enumeration E, from a registration function:
+// LODESTONE_REGISTER_ENUM(E, {"A", E::A}, {"B", E::B});
+#define LODESTONE_REGISTER_ENUM(E, ...) ::engine::RegisterEnum<E>(#E, {__VA_ARGS__})

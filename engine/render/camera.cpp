@@ -4,14 +4,23 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/reflect/type_registry.hpp"
+#include "engine/render/register_types.hpp"
 
 namespace engine {
 
-LODESTONE_REGISTER_COMPONENT(Camera, "Camera") {
+namespace {
+
+void DeclareCamera(TypeBuilder<Camera>& t) {
     t.Field("OrthographicSize", &Camera::OrthographicSize);
     t.Field("Aspect", &Camera::Aspect);
     t.Field("ScreenSize", &Camera::ScreenSize);
     t.Field("Depth", &Camera::Depth);
+}
+
+}  // namespace
+
+void RegisterCameraTypes() {
+    RegisterComponent<Camera>("Camera", &DeclareCamera);
 }
 
 namespace {

@@ -5,18 +5,18 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/reflect/type_registry.hpp"
+#include "engine/render/register_types.hpp"
 
 namespace engine {
 
-LODESTONE_REGISTER_ENUM(engine::SpriteShape, {"Circle", SpriteShape::Circle}, {"Box", SpriteShape::Box},
-                        {"RoundedBox", SpriteShape::RoundedBox}, {"Polygon", SpriteShape::Polygon});
+namespace {
 
-LODESTONE_REGISTER_COMPONENT(Renderer, "Renderer") {
+void DeclareRenderer(TypeBuilder<Renderer>& t) {
     t.Field("MaterialName", &Renderer::MaterialName);
     t.Field("SortingOrder", &Renderer::SortingOrder);
 }
 
-LODESTONE_REGISTER_COMPONENT(SpriteRenderer, "SpriteRenderer") {
+void DeclareSpriteRenderer(TypeBuilder<SpriteRenderer>& t) {
     t.Base<Renderer>();
     t.Field("Shape", &SpriteRenderer::Shape);
     t.Field("Color", &SpriteRenderer::Color);
@@ -26,7 +26,7 @@ LODESTONE_REGISTER_COMPONENT(SpriteRenderer, "SpriteRenderer") {
     t.Field("Picture", &SpriteRenderer::Picture);
 }
 
-LODESTONE_REGISTER_COMPONENT(LineRenderer, "LineRenderer") {
+void DeclareLineRenderer(TypeBuilder<LineRenderer>& t) {
     t.Base<Renderer>();
     t.Field("Positions", &LineRenderer::Positions);
     t.Field("UseWorldSpace", &LineRenderer::UseWorldSpace);
@@ -36,7 +36,7 @@ LODESTONE_REGISTER_COMPONENT(LineRenderer, "LineRenderer") {
     t.Field("EndColor", &LineRenderer::EndColor);
 }
 
-LODESTONE_REGISTER_COMPONENT(ParticleSystem, "ParticleSystem") {
+void DeclareParticleSystem(TypeBuilder<ParticleSystem>& t) {
     t.Base<Renderer>();
     t.Field("StartColor", &ParticleSystem::StartColor);
     t.Field("StartSize", &ParticleSystem::StartSize);
@@ -52,6 +52,17 @@ LODESTONE_REGISTER_COMPONENT(ParticleSystem, "ParticleSystem") {
     t.Operation("Pause", &ParticleSystem::Pause);
     t.Operation("Clear", &ParticleSystem::Clear);
     t.Operation("SetEmissionEnabled", &ParticleSystem::SetEmissionEnabled);
+}
+
+}  // namespace
+
+void RegisterRendererTypes() {
+    LODESTONE_REGISTER_ENUM(engine::SpriteShape, {"Circle", SpriteShape::Circle}, {"Box", SpriteShape::Box},
+                            {"RoundedBox", SpriteShape::RoundedBox}, {"Polygon", SpriteShape::Polygon});
+    RegisterComponent<Renderer>("Renderer", &DeclareRenderer);
+    RegisterComponent<SpriteRenderer>("SpriteRenderer", &DeclareSpriteRenderer);
+    RegisterComponent<LineRenderer>("LineRenderer", &DeclareLineRenderer);
+    RegisterComponent<ParticleSystem>("ParticleSystem", &DeclareParticleSystem);
 }
 
 // --- materials ---------------------------------------------------------------------------------

@@ -5,21 +5,31 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/reflect/type_registry.hpp"
+#include "engine/ui/register_types.hpp"
 
 namespace engine::ui {
 
-LODESTONE_REGISTER_COMPONENT(WidgetCollider, "WidgetCollider") {
+namespace {
+
+void DeclareWidgetCollider(TypeBuilder<WidgetCollider>& t) {
     t.Field("Size", &WidgetCollider::Size);
     t.Field("Center", &WidgetCollider::Center);
 }
 
-LODESTONE_REGISTER_COMPONENT(Button, "Button") {
+void DeclareButton(TypeBuilder<Button>& t) {
     t.Field("OnPress", &Button::OnPress);
     t.Field("OnRelease", &Button::OnRelease);
     t.Field("OnClick", &Button::OnClick);
     t.Operation("Press", &Button::Press);
     t.Operation("Release", &Button::Release);
     t.Operation("Click", &Button::Click);
+}
+
+}  // namespace
+
+void RegisterButtonTypes() {
+    RegisterComponent<WidgetCollider>("WidgetCollider", &DeclareWidgetCollider);
+    RegisterComponent<Button>("Button", &DeclareButton);
 }
 
 bool WidgetCollider::Contains(Vec2 world_point) const {

@@ -1,6 +1,7 @@
 #include "engine/ui/label.hpp"
 
 #include "engine/reflect/type_registry.hpp"
+#include "engine/ui/register_types.hpp"
 
 namespace engine::ui {
 namespace {
@@ -108,17 +109,24 @@ std::string StripMarkup(std::string_view text) {
     return out;
 }
 
-LODESTONE_REGISTER_ENUM(engine::ui::TextAlignment, {"Left", TextAlignment::Left},
-                        {"Center", TextAlignment::Center}, {"Right", TextAlignment::Right},
-                        {"Justified", TextAlignment::Justified});
+namespace {
 
-LODESTONE_REGISTER_COMPONENT(Label, "Label") {
+void DeclareLabel(TypeBuilder<Label>& t) {
     t.Field("Text", &Label::Text);
     t.Field("Color", &Label::Color);
     t.Field("Alignment", &Label::Alignment);
     t.Field("EffectShadow", &Label::EffectShadow);
     t.Operation("SetText", &Label::SetText);
     t.Operation("SetEffectShadow", &Label::SetEffectShadow);
+}
+
+}  // namespace
+
+void RegisterLabelTypes() {
+    LODESTONE_REGISTER_ENUM(engine::ui::TextAlignment, {"Left", TextAlignment::Left},
+                            {"Center", TextAlignment::Center}, {"Right", TextAlignment::Right},
+                            {"Justified", TextAlignment::Justified});
+    RegisterComponent<Label>("Label", &DeclareLabel);
 }
 
 }  // namespace engine::ui

@@ -8,6 +8,7 @@
 #include "engine/reflect/type_registry.hpp"
 #include "engine/render/renderers.hpp"
 #include "engine/ui/label.hpp"
+#include "engine/ui/register_types.hpp"
 
 namespace engine::ui {
 
@@ -23,9 +24,7 @@ void TweenerFields(TypeBuilder<T>& t) {
 
 Vec3 g_last_hit_point{0, 0, 0};
 
-}  // namespace
-
-LODESTONE_REGISTER_COMPONENT(UISprite, "UISprite") {
+void DeclareUISprite(TypeBuilder<UISprite>& t) {
     t.Field("Color", &UISprite::Color);
     t.Field("SpriteName", &UISprite::SpriteName);
     t.Field("Size", &UISprite::Size);
@@ -33,22 +32,28 @@ LODESTONE_REGISTER_COMPONENT(UISprite, "UISprite") {
     t.Operation("SetAlpha", &UISprite::SetAlpha);
 }
 
-LODESTONE_REGISTER_ENUM(engine::ui::TweenStyle, {"Once", TweenStyle::Once}, {"Loop", TweenStyle::Loop},
-                        {"PingPong", TweenStyle::PingPong});
-
-LODESTONE_REGISTER_COMPONENT(TweenColor, "TweenColor") {
+void DeclareTweenColor(TypeBuilder<TweenColor>& t) {
     TweenerFields(t);
     t.Field("From", &TweenColor::From);
     t.Field("To", &TweenColor::To);
 }
 
-LODESTONE_REGISTER_COMPONENT(TweenRotation, "TweenRotation") {
+void DeclareTweenRotation(TypeBuilder<TweenRotation>& t) {
     TweenerFields(t);
     t.Field("From", &TweenRotation::From);
     t.Field("To", &TweenRotation::To);
 }
 
-LODESTONE_REGISTER_COMPONENT(UICamera, "UICamera") {}
+}  // namespace
+
+void RegisterWidgetTypes() {
+    RegisterComponent<UISprite>("UISprite", &DeclareUISprite);
+    LODESTONE_REGISTER_ENUM(engine::ui::TweenStyle, {"Once", TweenStyle::Once}, {"Loop", TweenStyle::Loop},
+                            {"PingPong", TweenStyle::PingPong});
+    RegisterComponent<TweenColor>("TweenColor", &DeclareTweenColor);
+    RegisterComponent<TweenRotation>("TweenRotation", &DeclareTweenRotation);
+    RegisterComponent<UICamera>("UICamera");
+}
 
 // --- timing ------------------------------------------------------------------------------------
 

@@ -13,13 +13,16 @@
 #include "engine/net/net.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/reflect/type_registry.hpp"
+#include "game/ads/register_types.hpp"
 #include "game/progress/game_settings.hpp"
 #include "game/progress/my_text.hpp"
 #include "game/shared/my_math.hpp"
 
 namespace game {
 
-LODESTONE_REGISTER_COMPONENT(MyNetwork, "MyNetwork") {}
+void RegisterMyNetworkTypes() {
+    engine::RegisterComponent<MyNetwork>("MyNetwork");
+}
 
 engine::Ref<MyNetwork> MyNetwork::_CI;
 bool MyNetwork::_HasNet = false;

@@ -8,6 +8,7 @@
 #include "engine/ui/label.hpp"
 #include "engine/ui/widgets.hpp"
 #include "game/ball/level_properties.hpp"
+#include "game/ball/register_types.hpp"
 #include "game/ball/roll_the_ball.hpp"
 #include "game/hints/class_hint_cp.hpp"
 #include "game/shared/my_utilities.hpp"
@@ -17,11 +18,19 @@ namespace game {
 using engine::GameObject;
 using Mode = StaticValues::BallSpeedMode;
 
-LODESTONE_REGISTER_COMPONENT(BtnActives, "BtnActives") {
+namespace {
+
+void DeclareBtnActives(engine::TypeBuilder<BtnActives>& t) {
     t.Field("ThisAbil", &BtnActives::ThisAbil);
     t.Operation("OnClick", &BtnActives::OnClick);
     t.Operation("SetLbl", &BtnActives::SetLbl);
     t.Operation("DeActiveSprite", &BtnActives::DeActiveSprite);
+}
+
+}  // namespace
+
+void RegisterBtnActivesTypes() {
+    engine::RegisterComponent<BtnActives>("BtnActives", &DeclareBtnActives);
 }
 
 std::vector<BtnActives*> BtnActives::SpeedLis;

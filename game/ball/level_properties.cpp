@@ -1,14 +1,13 @@
 #include "game/ball/level_properties.hpp"
 
 #include "engine/reflect/type_registry.hpp"
+#include "game/ball/register_types.hpp"
 
 namespace game {
 
-LODESTONE_REGISTER_ENUM(BtnActivesAbilities, {"All", BtnActivesAbilities::All},
-                        {"X0", BtnActivesAbilities::X0}, {"X2", BtnActivesAbilities::X2},
-                        {"PassWall", BtnActivesAbilities::PassWall}, {"Bang", BtnActivesAbilities::Bang});
+namespace {
 
-LODESTONE_REGISTER_COMPONENT(LevelProperties, "LevelProperties") {
+void DeclareLevelProperties(engine::TypeBuilder<LevelProperties>& t) {
     t.Field("StartingStars", &LevelProperties::StartingStars);
     t.Field("X0", &LevelProperties::X0);
     t.Field("X2", &LevelProperties::X2);
@@ -18,6 +17,15 @@ LODESTONE_REGISTER_COMPONENT(LevelProperties, "LevelProperties") {
     t.Field("X2Stars", &LevelProperties::X2Stars);
     t.Field("PassWallStars", &LevelProperties::PassWallStars);
     t.Field("BangStars", &LevelProperties::BangStars);
+}
+
+}  // namespace
+
+void RegisterLevelPropertiesTypes() {
+    LODESTONE_REGISTER_ENUM(BtnActivesAbilities, {"All", BtnActivesAbilities::All},
+                            {"X0", BtnActivesAbilities::X0}, {"X2", BtnActivesAbilities::X2},
+                            {"PassWall", BtnActivesAbilities::PassWall}, {"Bang", BtnActivesAbilities::Bang});
+    engine::RegisterComponent<LevelProperties>("LevelProperties", &DeclareLevelProperties);
 }
 
 engine::Ref<LevelProperties> LevelProperties::_CI;

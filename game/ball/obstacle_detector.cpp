@@ -2,11 +2,20 @@
 
 #include "engine/physics/collider2d.hpp"
 #include "engine/reflect/type_registry.hpp"
+#include "game/ball/register_types.hpp"
 
 namespace game {
 
-LODESTONE_REGISTER_COMPONENT(ObstacleDetector, "ObstacleDetector") {
+namespace {
+
+void DeclareObstacleDetector(engine::TypeBuilder<ObstacleDetector>& t) {
     t.Field("LayersToDetect", &ObstacleDetector::LayersToDetect);
+}
+
+}  // namespace
+
+void RegisterObstacleDetectorTypes() {
+    engine::RegisterComponent<ObstacleDetector>("ObstacleDetector", &DeclareObstacleDetector);
 }
 
 engine::Ref<ObstacleDetector> ObstacleDetector::_CI;

@@ -15,6 +15,7 @@
 #include "engine/render/renderers.hpp"
 #include "engine/ui/widgets.hpp"
 #include "game/ball/level_properties.hpp"
+#include "game/ball/register_types.hpp"
 #include "game/ball/static_values.hpp"
 #include "game/hints/class_hint_cp.hpp"
 
@@ -25,11 +26,9 @@ using engine::Vec2;
 using engine::Vec3;
 using engine::physics::Rigidbody2D;
 
-LODESTONE_REGISTER_ENUM(RollTheBall::DieMethod, {"ByMagnetTrap", RollTheBall::DieMethod::ByMagnetTrap},
-                        {"ByLaserTrap", RollTheBall::DieMethod::ByLaserTrap},
-                        {"BlackHole", RollTheBall::DieMethod::BlackHole});
+namespace {
 
-LODESTONE_REGISTER_COMPONENT(RollTheBall, "RollTheBall") {
+void DeclareRollTheBall(engine::TypeBuilder<RollTheBall>& t) {
     t.Field("ThisFirstPos", &RollTheBall::ThisFirstPos);
     t.Field("ActualBall", &RollTheBall::ActualBall);
     t.Field("Goal", &RollTheBall::Goal);
@@ -53,6 +52,15 @@ LODESTONE_REGISTER_COMPONENT(RollTheBall, "RollTheBall") {
     t.Operation("ChangeRollSpeedFactor", &RollTheBall::ChangeRollSpeedFactor);
     t.Operation("ResetAll", &RollTheBall::ResetAll);
     t.Check([](const RollTheBall& c) { return RollTheBall::MissingReferences(c); });
+}
+
+}  // namespace
+
+void RegisterRollTheBallTypes() {
+    LODESTONE_REGISTER_ENUM(RollTheBall::DieMethod, {"ByMagnetTrap", RollTheBall::DieMethod::ByMagnetTrap},
+                            {"ByLaserTrap", RollTheBall::DieMethod::ByLaserTrap},
+                            {"BlackHole", RollTheBall::DieMethod::BlackHole});
+    engine::RegisterComponent<RollTheBall>("RollTheBall", &DeclareRollTheBall);
 }
 
 engine::Ref<RollTheBall> RollTheBall::_CI;

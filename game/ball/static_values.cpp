@@ -2,18 +2,26 @@
 
 #include "engine/reflect/type_registry.hpp"
 #include "game/ads/ad_manager.hpp"
+#include "game/ball/register_types.hpp"
 #include "game/ball/roll_the_ball.hpp"
 #include "game/progress/level_control.hpp"
 #include "game/progress/sts.hpp"
 
 namespace game {
 
-LODESTONE_REGISTER_ENUM(StaticValues::BallSpeedMode, {"Zero", StaticValues::BallSpeedMode::Zero},
-                        {"Normal", StaticValues::BallSpeedMode::Normal},
-                        {"Fast", StaticValues::BallSpeedMode::Fast});
+namespace {
 
-LODESTONE_REGISTER_COMPONENT(StaticValues, "StaticValues") {
+void DeclareStaticValues(engine::TypeBuilder<StaticValues>& t) {
     t.Field("SpeedFactorBall", &StaticValues::SpeedFactorBall);
+}
+
+}  // namespace
+
+void RegisterStaticValuesTypes() {
+    LODESTONE_REGISTER_ENUM(StaticValues::BallSpeedMode, {"Zero", StaticValues::BallSpeedMode::Zero},
+                            {"Normal", StaticValues::BallSpeedMode::Normal},
+                            {"Fast", StaticValues::BallSpeedMode::Fast});
+    engine::RegisterComponent<StaticValues>("StaticValues", &DeclareStaticValues);
 }
 
 engine::Ref<StaticValues> StaticValues::_CI;

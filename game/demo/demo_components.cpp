@@ -4,23 +4,34 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/time.hpp"
 #include "engine/reflect/type_registry.hpp"
+#include "game/demo/register_types.hpp"
 
 namespace game {
 
-LODESTONE_REGISTER_COMPONENT(DemoSpinner, "DemoSpinner") {
+namespace {
+
+void DeclareDemoSpinner(engine::TypeBuilder<DemoSpinner>& t) {
     t.Field("DegreesPerSecond", &DemoSpinner::DegreesPerSecond);
 }
 
-LODESTONE_REGISTER_COMPONENT(DemoTicker, "DemoTicker") {
+void DeclareDemoTicker(engine::TypeBuilder<DemoTicker>& t) {
     t.Field("Period", &DemoTicker::Period);
     t.Field("Ticks", &DemoTicker::Ticks);
 }
 
-LODESTONE_REGISTER_COMPONENT(DemoBlinker, "DemoBlinker") {
+void DeclareDemoBlinker(engine::TypeBuilder<DemoBlinker>& t) {
     t.Field("Target", &DemoBlinker::Target);
     t.Field("Interval", &DemoBlinker::Interval);
     t.Field("UnscaledTime", &DemoBlinker::UnscaledTime);
     t.Operation("PauseBlinking", &DemoBlinker::PauseBlinking);
+}
+
+}  // namespace
+
+void RegisterDemoComponentTypes() {
+    engine::RegisterComponent<DemoSpinner>("DemoSpinner", &DeclareDemoSpinner);
+    engine::RegisterComponent<DemoTicker>("DemoTicker", &DeclareDemoTicker);
+    engine::RegisterComponent<DemoBlinker>("DemoBlinker", &DeclareDemoBlinker);
 }
 
 void DemoSpinner::Update() {

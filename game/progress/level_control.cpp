@@ -9,6 +9,7 @@
 #include "engine/reflect/type_registry.hpp"
 #include "engine/ui/label.hpp"
 #include "game/ads/ad_manager.hpp"
+#include "game/progress/register_types.hpp"
 #include "game/progress/sts.hpp"
 #include "game/progress/values_to_save.hpp"
 #include "game/ui/ui_manager.hpp"
@@ -16,7 +17,9 @@
 namespace game {
 
 // Buttons and level events bind these; the by-index and by-name forms are for code.
-LODESTONE_REGISTER_COMPONENT(LevelControl, "LevelControl") {
+namespace {
+
+void DeclareLevelControl(engine::TypeBuilder<LevelControl>& t) {
     t.Operation("LoadMainMenu", &LevelControl::LoadMainMenu);
     t.Operation(
         "LoadLevel", +[](LevelControl& self, engine::GameObject* LevelButton) {
@@ -31,6 +34,12 @@ LODESTONE_REGISTER_COMPONENT(LevelControl, "LevelControl") {
     t.Operation("LoadLastUnlockedLevel", &LevelControl::LoadLastUnlockedLevel);
     t.Operation("ResetCurrentLevel", &LevelControl::ResetCurrentLevel);
     t.Operation("ResetCurrentLevelForHint", &LevelControl::ResetCurrentLevelForHint);
+}
+
+}  // namespace
+
+void RegisterLevelControlTypes() {
+    engine::RegisterComponent<LevelControl>("LevelControl", &DeclareLevelControl);
 }
 
 const std::array<std::string_view, 47> LevelControl::Levels = {

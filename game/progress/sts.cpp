@@ -21,6 +21,7 @@
 #include "game/progress/level_control.hpp"
 #include "game/progress/my_ja.hpp"
 #include "game/progress/my_text.hpp"
+#include "game/progress/register_types.hpp"
 #include "game/progress/values_to_save.hpp"
 #include "game/ui/ui_manager.hpp"
 
@@ -33,7 +34,9 @@ intAC STS::TotalStar;
 std::optional<std::map<std::string, intAC, std::less<>>> STS::LevelStarsCache;
 std::optional<std::map<std::string, intAC, std::less<>>> STS::LevelCoinsCache;
 
-LODESTONE_REGISTER_COMPONENT(STS, "STS") {
+namespace {
+
+void DeclareSTS(engine::TypeBuilder<STS>& t) {
     t.Field("LoadAdsOnStart", &STS::LoadAdsOnStart);
     t.Operation("SaveGame", &STS::SaveGame);
     t.Operation("Sound", &STS::Sound);
@@ -41,9 +44,14 @@ LODESTONE_REGISTER_COMPONENT(STS, "STS") {
         "OpenAppPage", +[](STS&) { STS::OpenAppPage(); });
 }
 
-LODESTONE_REGISTER_ENUM(STS::SoundEffs, {"BuyBtnError", STS::SoundEffs::BuyBtnError},
-                        {"LoadLevelError", STS::SoundEffs::LoadLevelError},
-                        {"TurnThePage", STS::SoundEffs::TurnThePage});
+}  // namespace
+
+void RegisterStsTypes() {
+    engine::RegisterComponent<STS>("STS", &DeclareSTS);
+    LODESTONE_REGISTER_ENUM(STS::SoundEffs, {"BuyBtnError", STS::SoundEffs::BuyBtnError},
+                            {"LoadLevelError", STS::SoundEffs::LoadLevelError},
+                            {"TurnThePage", STS::SoundEffs::TurnThePage});
+}
 
 namespace {
 

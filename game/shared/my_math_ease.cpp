@@ -6,6 +6,7 @@
 
 #include "engine/reflect/type_registry.hpp"
 #include "game/shared/my_math.hpp"
+#include "game/shared/register_types.hpp"
 
 namespace game {
 
@@ -441,24 +442,28 @@ double MyMath::punch(double amplitude, double value) {
 }
 
 // Scene files name the curves by these names (the numbers are accepted as well).
-LODESTONE_REGISTER_ENUM(
-    MyMath::EaseType, {"Linear", MyMath::EaseType::Linear}, {"easeOutQuad", MyMath::EaseType::easeOutQuad},
-    {"easeInQuad", MyMath::EaseType::easeInQuad}, {"easeInOutQuad", MyMath::EaseType::easeInOutQuad},
-    {"easeOutCubic", MyMath::EaseType::easeOutCubic}, {"easeInCubic", MyMath::EaseType::easeInCubic},
-    {"easeInOutCubic", MyMath::EaseType::easeInOutCubic}, {"easeInQuart", MyMath::EaseType::easeInQuart},
-    {"easeOutQuart", MyMath::EaseType::easeOutQuart}, {"easeInOutQuart", MyMath::EaseType::easeInOutQuart},
-    {"easeInQuint", MyMath::EaseType::easeInQuint}, {"easeOutQuint", MyMath::EaseType::easeOutQuint},
-    {"easeInOutQuint", MyMath::EaseType::easeInOutQuint}, {"easeInSine", MyMath::EaseType::easeInSine},
-    {"easeOutSine", MyMath::EaseType::easeOutSine}, {"easeInOutSine", MyMath::EaseType::easeInOutSine},
-    {"easeInExpo", MyMath::EaseType::easeInExpo}, {"easeOutExpo", MyMath::EaseType::easeOutExpo},
-    {"easeInOutExpo", MyMath::EaseType::easeInOutExpo}, {"easeInCirc", MyMath::EaseType::easeInCirc},
-    {"easeOutCirc", MyMath::EaseType::easeOutCirc}, {"easeInOutCirc", MyMath::EaseType::easeInOutCirc},
-    {"easeInBounce", MyMath::EaseType::easeInBounce}, {"easeOutBounce", MyMath::EaseType::easeOutBounce},
-    {"easeInOutBounce", MyMath::EaseType::easeInOutBounce}, {"easeInBack", MyMath::EaseType::easeInBack},
-    {"easeOutBack", MyMath::EaseType::easeOutBack}, {"easeInOutBack", MyMath::EaseType::easeInOutBack},
-    {"easeInElastic", MyMath::EaseType::easeInElastic}, {"easeOutElastic", MyMath::EaseType::easeOutElastic},
-    {"easeInOutElastic", MyMath::EaseType::easeInOutElastic}, {"Hermite", MyMath::EaseType::Hermite},
-    {"CLerp", MyMath::EaseType::CLerp}, {"Spring", MyMath::EaseType::Spring},
-    {"Punch", MyMath::EaseType::Punch});
+void RegisterEaseTypes() {
+    LODESTONE_REGISTER_ENUM(
+        MyMath::EaseType, {"Linear", MyMath::EaseType::Linear},
+        {"easeOutQuad", MyMath::EaseType::easeOutQuad}, {"easeInQuad", MyMath::EaseType::easeInQuad},
+        {"easeInOutQuad", MyMath::EaseType::easeInOutQuad}, {"easeOutCubic", MyMath::EaseType::easeOutCubic},
+        {"easeInCubic", MyMath::EaseType::easeInCubic}, {"easeInOutCubic", MyMath::EaseType::easeInOutCubic},
+        {"easeInQuart", MyMath::EaseType::easeInQuart}, {"easeOutQuart", MyMath::EaseType::easeOutQuart},
+        {"easeInOutQuart", MyMath::EaseType::easeInOutQuart}, {"easeInQuint", MyMath::EaseType::easeInQuint},
+        {"easeOutQuint", MyMath::EaseType::easeOutQuint},
+        {"easeInOutQuint", MyMath::EaseType::easeInOutQuint}, {"easeInSine", MyMath::EaseType::easeInSine},
+        {"easeOutSine", MyMath::EaseType::easeOutSine}, {"easeInOutSine", MyMath::EaseType::easeInOutSine},
+        {"easeInExpo", MyMath::EaseType::easeInExpo}, {"easeOutExpo", MyMath::EaseType::easeOutExpo},
+        {"easeInOutExpo", MyMath::EaseType::easeInOutExpo}, {"easeInCirc", MyMath::EaseType::easeInCirc},
+        {"easeOutCirc", MyMath::EaseType::easeOutCirc}, {"easeInOutCirc", MyMath::EaseType::easeInOutCirc},
+        {"easeInBounce", MyMath::EaseType::easeInBounce}, {"easeOutBounce", MyMath::EaseType::easeOutBounce},
+        {"easeInOutBounce", MyMath::EaseType::easeInOutBounce}, {"easeInBack", MyMath::EaseType::easeInBack},
+        {"easeOutBack", MyMath::EaseType::easeOutBack}, {"easeInOutBack", MyMath::EaseType::easeInOutBack},
+        {"easeInElastic", MyMath::EaseType::easeInElastic},
+        {"easeOutElastic", MyMath::EaseType::easeOutElastic},
+        {"easeInOutElastic", MyMath::EaseType::easeInOutElastic}, {"Hermite", MyMath::EaseType::Hermite},
+        {"CLerp", MyMath::EaseType::CLerp}, {"Spring", MyMath::EaseType::Spring},
+        {"Punch", MyMath::EaseType::Punch});
+}
 
 }  // namespace game

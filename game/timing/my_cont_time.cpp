@@ -7,6 +7,7 @@
 #include "engine/core/time.hpp"
 #include "engine/reflect/type_registry.hpp"
 #include "game/shared/my_math.hpp"
+#include "game/timing/register_types.hpp"
 
 namespace game {
 
@@ -101,29 +102,29 @@ constexpr std::int16_t kOneSecondFiringsPer5 = 5;
 
 // The dispatcher keeps only run-time state, so a scene that holds one declares no fields. The
 // channel and period names are for the UpdateType fields of subscribers.
-LODESTONE_REGISTER_COMPONENT(MyContTime, "MyContTime") {}
-
-LODESTONE_REGISTER_ENUM(MyContTime::UpdateTime, {"Scaled005", UpdateTime::Scaled005},
-                        {"Scaled01", UpdateTime::Scaled01}, {"Scaled05", UpdateTime::Scaled05},
-                        {"Scaled1", UpdateTime::Scaled1}, {"Unscaled1", UpdateTime::Unscaled1},
-                        {"Scaled5", UpdateTime::Scaled5}, {"Unscaled5", UpdateTime::Unscaled5});
-
-LODESTONE_REGISTER_ENUM(
-    MyContTime::UpdateType, {"None", UpdateType::None}, {"Scaled005Sec1", UpdateType::Scaled005Sec1},
-    {"Scaled005Sec2", UpdateType::Scaled005Sec2}, {"Scaled005Sec3", UpdateType::Scaled005Sec3},
-    {"Scaled01Sec1_1", UpdateType::Scaled01Sec1_1}, {"Scaled01Sec1_2", UpdateType::Scaled01Sec1_2},
-    {"Scaled01Sec2_1", UpdateType::Scaled01Sec2_1}, {"Scaled01Sec2_2", UpdateType::Scaled01Sec2_2},
-    {"Scaled01Sec3_1", UpdateType::Scaled01Sec3_1}, {"Scaled01Sec3_2", UpdateType::Scaled01Sec3_2},
-    {"Scaled05Sec_1", UpdateType::Scaled05Sec_1}, {"Scaled05Sec_2", UpdateType::Scaled05Sec_2},
-    {"Scaled05Sec_3", UpdateType::Scaled05Sec_3}, {"Scaled05Sec_4", UpdateType::Scaled05Sec_4},
-    {"Scaled1Sec_1", UpdateType::Scaled1Sec_1}, {"Scaled1Sec_2", UpdateType::Scaled1Sec_2},
-    {"Scaled1Sec_3", UpdateType::Scaled1Sec_3}, {"Scaled1Sec_4", UpdateType::Scaled1Sec_4},
-    {"Unscaled1Sec_1", UpdateType::Unscaled1Sec_1}, {"Unscaled1Sec_2", UpdateType::Unscaled1Sec_2},
-    {"Unscaled1Sec_3", UpdateType::Unscaled1Sec_3}, {"Unscaled1Sec_4", UpdateType::Unscaled1Sec_4},
-    {"Scaled5Sec_1", UpdateType::Scaled5Sec_1}, {"Scaled5Sec_2", UpdateType::Scaled5Sec_2},
-    {"Scaled5Sec_3", UpdateType::Scaled5Sec_3}, {"Scaled5Sec_4", UpdateType::Scaled5Sec_4},
-    {"Unscaled5Sec_1", UpdateType::Unscaled5Sec_1}, {"Unscaled5Sec_2", UpdateType::Unscaled5Sec_2},
-    {"Unscaled5Sec_3", UpdateType::Unscaled5Sec_3}, {"Unscaled5Sec_4", UpdateType::Unscaled5Sec_4});
+void RegisterMyContTimeTypes() {
+    engine::RegisterComponent<MyContTime>("MyContTime");
+    LODESTONE_REGISTER_ENUM(MyContTime::UpdateTime, {"Scaled005", UpdateTime::Scaled005},
+                            {"Scaled01", UpdateTime::Scaled01}, {"Scaled05", UpdateTime::Scaled05},
+                            {"Scaled1", UpdateTime::Scaled1}, {"Unscaled1", UpdateTime::Unscaled1},
+                            {"Scaled5", UpdateTime::Scaled5}, {"Unscaled5", UpdateTime::Unscaled5});
+    LODESTONE_REGISTER_ENUM(
+        MyContTime::UpdateType, {"None", UpdateType::None}, {"Scaled005Sec1", UpdateType::Scaled005Sec1},
+        {"Scaled005Sec2", UpdateType::Scaled005Sec2}, {"Scaled005Sec3", UpdateType::Scaled005Sec3},
+        {"Scaled01Sec1_1", UpdateType::Scaled01Sec1_1}, {"Scaled01Sec1_2", UpdateType::Scaled01Sec1_2},
+        {"Scaled01Sec2_1", UpdateType::Scaled01Sec2_1}, {"Scaled01Sec2_2", UpdateType::Scaled01Sec2_2},
+        {"Scaled01Sec3_1", UpdateType::Scaled01Sec3_1}, {"Scaled01Sec3_2", UpdateType::Scaled01Sec3_2},
+        {"Scaled05Sec_1", UpdateType::Scaled05Sec_1}, {"Scaled05Sec_2", UpdateType::Scaled05Sec_2},
+        {"Scaled05Sec_3", UpdateType::Scaled05Sec_3}, {"Scaled05Sec_4", UpdateType::Scaled05Sec_4},
+        {"Scaled1Sec_1", UpdateType::Scaled1Sec_1}, {"Scaled1Sec_2", UpdateType::Scaled1Sec_2},
+        {"Scaled1Sec_3", UpdateType::Scaled1Sec_3}, {"Scaled1Sec_4", UpdateType::Scaled1Sec_4},
+        {"Unscaled1Sec_1", UpdateType::Unscaled1Sec_1}, {"Unscaled1Sec_2", UpdateType::Unscaled1Sec_2},
+        {"Unscaled1Sec_3", UpdateType::Unscaled1Sec_3}, {"Unscaled1Sec_4", UpdateType::Unscaled1Sec_4},
+        {"Scaled5Sec_1", UpdateType::Scaled5Sec_1}, {"Scaled5Sec_2", UpdateType::Scaled5Sec_2},
+        {"Scaled5Sec_3", UpdateType::Scaled5Sec_3}, {"Scaled5Sec_4", UpdateType::Scaled5Sec_4},
+        {"Unscaled5Sec_1", UpdateType::Unscaled5Sec_1}, {"Unscaled5Sec_2", UpdateType::Unscaled5Sec_2},
+        {"Unscaled5Sec_3", UpdateType::Unscaled5Sec_3}, {"Unscaled5Sec_4", UpdateType::Unscaled5Sec_4});
+}
 
 engine::Event<float>* MyContTime::ChannelEvent(UpdateType ut) {
     const int i = static_cast<int>(ut);

@@ -9,6 +9,7 @@
 #include "engine/reflect/type_registry.hpp"
 #include "game/progress/sts.hpp"
 #include "game/shared/my_utilities.hpp"
+#include "game/ui/register_types.hpp"
 
 namespace game {
 
@@ -26,11 +27,13 @@ const char* const UiManager::AboutUsText =
     "E-mail:\n"
     "hello@lodestone.invalid";
 
-LODESTONE_REGISTER_COMPONENT(UiMsgResult, "UiMsgResult") {
+namespace {
+
+void DeclareUiMsgResult(engine::TypeBuilder<UiMsgResult>& t) {
     t.Operation("PressedMe", &UiMsgResult::PressedMe);
 }
 
-LODESTONE_REGISTER_COMPONENT(UiManager, "UiManager") {
+void DeclareUiManager(engine::TypeBuilder<UiManager>& t) {
     t.Field("WaitingHangGo", &UiManager::WaitingHangGo);
     t.Field("MsgShowGo", &UiManager::MsgShowGo);
     t.Operation("ShowMsgToUser", &UiManager::ShowMsgToUser);
@@ -44,6 +47,13 @@ LODESTONE_REGISTER_COMPONENT(UiManager, "UiManager") {
         "SyncEnableWaitingHang", +[](UiManager& m, float Timer, bool UnscaledTime, bool ShowCounter) {
             m.StartRoutine(m.SyncEnableWaitingHang(Timer, UnscaledTime, ShowCounter));
         });
+}
+
+}  // namespace
+
+void RegisterUiManagerTypes() {
+    engine::RegisterComponent<UiMsgResult>("UiMsgResult", &DeclareUiMsgResult);
+    engine::RegisterComponent<UiManager>("UiManager", &DeclareUiManager);
 }
 
 namespace {

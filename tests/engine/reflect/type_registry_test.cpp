@@ -8,6 +8,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/reflect/type_registry.hpp"
 #include "tests/support/log_capture.hpp"
+#include "tests/support/test_types.hpp"
 
 namespace {
 
@@ -18,8 +19,6 @@ using engine::Value;
 std::vector<std::string> g_calls;
 
 enum class Mood : int { Calm = 0, Angry = 1, Sleepy = 5 };
-LODESTONE_REGISTER_ENUM(Mood, {"Calm", Mood::Calm}, {"Angry", Mood::Angry}, {"Sleepy", Mood::Sleepy});
-
 class ReflectTarget : public engine::Component {
   public:
     int Hits = 0;
@@ -74,12 +73,12 @@ class ReflectEcho : public engine::Component {
     void Ping() { g_calls.push_back("echo " + Owner().Name()); }
 };
 
-LODESTONE_REGISTER_COMPONENT(ReflectTarget, "ReflectTarget") {
+void DeclareReflectTarget(engine::TypeBuilder<ReflectTarget>& t) {
     t.Field("Hits", &ReflectTarget::Hits);
     t.Operation("Total", &ReflectTarget::Total);
 }
 
-LODESTONE_REGISTER_COMPONENT(ReflectProbe, "ReflectProbe") {
+void DeclareReflectProbe(engine::TypeBuilder<ReflectProbe>& t) {
     t.Field("Speed", &ReflectProbe::Speed);
     t.Field("Buddy", &ReflectProbe::Buddy);
     t.Field("Aim", &ReflectProbe::Aim);
@@ -93,15 +92,27 @@ LODESTONE_REGISTER_COMPONENT(ReflectProbe, "ReflectProbe") {
     t.Operation("Ping", &ReflectProbe::Ping);
 }
 
-LODESTONE_REGISTER_COMPONENT(ReflectLoudProbe, "ReflectLoudProbe") {
+void DeclareReflectLoudProbe(engine::TypeBuilder<ReflectLoudProbe>& t) {
     t.Base<ReflectProbe>();
     t.Field("Loud", &ReflectLoudProbe::Loud);
     t.Operation("Ping2", &ReflectLoudProbe::Ping2);
 }
 
-LODESTONE_REGISTER_COMPONENT(ReflectEcho, "ReflectEcho") {
+void DeclareReflectEcho(engine::TypeBuilder<ReflectEcho>& t) {
     t.Operation("Ping", &ReflectEcho::Ping);
 }
+
+}  // namespace
+
+void testsupport::RegisterReflectTestTypes() {
+    LODESTONE_REGISTER_ENUM(Mood, {"Calm", Mood::Calm}, {"Angry", Mood::Angry}, {"Sleepy", Mood::Sleepy});
+    engine::RegisterComponent<ReflectTarget>("ReflectTarget", &DeclareReflectTarget);
+    engine::RegisterComponent<ReflectProbe>("ReflectProbe", &DeclareReflectProbe);
+    engine::RegisterComponent<ReflectLoudProbe>("ReflectLoudProbe", &DeclareReflectLoudProbe);
+    engine::RegisterComponent<ReflectEcho>("ReflectEcho", &DeclareReflectEcho);
+}
+
+namespace {
 
 class Reflect : public ::testing::Test {
   protected:

@@ -10,6 +10,7 @@
 #include "engine/reflect/type_registry.hpp"
 #include "engine/sceneio/scene_file.hpp"
 #include "tests/support/log_capture.hpp"
+#include "tests/support/test_types.hpp"
 
 namespace {
 
@@ -34,7 +35,6 @@ using engine::Ref;
 using engine::Vec3;
 
 enum class Kind : std::uint8_t { Small, Large };
-LODESTONE_REGISTER_ENUM(Kind, {"Small", Kind::Small}, {"Large", Kind::Large});
 
 class SceneIoBody : public engine::Component {
   public:
@@ -80,12 +80,12 @@ class SceneIoProbe : public engine::Component {
     void Grow(Kind k) { Size = k; }
 };
 
-LODESTONE_REGISTER_COMPONENT(SceneIoBody, "SceneIoBody") {
+void DeclareSceneIoBody(engine::TypeBuilder<SceneIoBody>& t) {
     t.Field("Mass", &SceneIoBody::Mass);
     t.Operation("Push", &SceneIoBody::Push);
 }
 
-LODESTONE_REGISTER_COMPONENT(SceneIoProbe, "SceneIoProbe") {
+void DeclareSceneIoProbe(engine::TypeBuilder<SceneIoProbe>& t) {
     t.Field("Flag", &SceneIoProbe::Flag);
     t.Field("Tiny", &SceneIoProbe::Tiny);
     t.Field("Count", &SceneIoProbe::Count);
@@ -108,6 +108,16 @@ LODESTONE_REGISTER_COMPONENT(SceneIoProbe, "SceneIoProbe") {
     t.Field("OnDone", &SceneIoProbe::OnDone);
     t.Operation("Grow", &SceneIoProbe::Grow);
 }
+
+}  // namespace
+
+void testsupport::RegisterSceneFileTestTypes() {
+    LODESTONE_REGISTER_ENUM(Kind, {"Small", Kind::Small}, {"Large", Kind::Large});
+    engine::RegisterComponent<SceneIoBody>("SceneIoBody", &DeclareSceneIoBody);
+    engine::RegisterComponent<SceneIoProbe>("SceneIoProbe", &DeclareSceneIoProbe);
+}
+
+namespace {
 
 const std::string kDataDir = LODESTONE_TEST_DATA_DIR;
 

@@ -15,6 +15,7 @@
 #include "engine/sceneio/project_settings.hpp"
 #include "engine/sceneio/scene_file.hpp"
 #include "tests/support/log_capture.hpp"
+#include "tests/support/test_types.hpp"
 
 namespace {
 
@@ -39,12 +40,20 @@ class SceneManagerProbe : public engine::Component {
     void OnDestroy() override { Note("OnDestroy"); }
 };
 
-LODESTONE_REGISTER_COMPONENT(SceneManagerProbe, "SceneManagerProbe") {
+void DeclareSceneManagerProbe(engine::TypeBuilder<SceneManagerProbe>& t) {
     t.Field("Label", &SceneManagerProbe::Label);
     t.Field("Count", &SceneManagerProbe::Count);
     t.Field("Star", &SceneManagerProbe::Star);
     t.Field("Buddy", &SceneManagerProbe::Buddy);
 }
+
+}  // namespace
+
+void testsupport::RegisterSceneManagerTestTypes() {
+    engine::RegisterComponent<SceneManagerProbe>("SceneManagerProbe", &DeclareSceneManagerProbe);
+}
+
+namespace {
 
 const std::filesystem::path kDataDir = LODESTONE_TEST_DATA_DIR;
 

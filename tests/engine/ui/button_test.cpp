@@ -11,6 +11,7 @@
 #include "engine/sceneio/scene_file.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/label.hpp"
+#include "tests/support/test_types.hpp"
 
 namespace {
 
@@ -26,9 +27,17 @@ class ButtonProbe : public engine::Component {
     void Note(const std::string& what) { g_calls.push_back(what); }
 };
 
-LODESTONE_REGISTER_COMPONENT(ButtonProbe, "ButtonProbe") {
+void DeclareButtonProbe(engine::TypeBuilder<ButtonProbe>& t) {
     t.Operation("Note", &ButtonProbe::Note);
 }
+
+}  // namespace
+
+void testsupport::RegisterButtonTestTypes() {
+    engine::RegisterComponent<ButtonProbe>("ButtonProbe", &DeclareButtonProbe);
+}
+
+namespace {
 
 constexpr const char* kScene = R"({
   "format": 1,

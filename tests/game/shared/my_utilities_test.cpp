@@ -14,6 +14,7 @@
 #include "game/shared/my_math.hpp"
 #include "game/shared/my_utilities.hpp"
 #include "game/shared/random_source.hpp"
+#include "tests/support/test_types.hpp"
 
 namespace {
 
@@ -221,11 +222,19 @@ class CopyProbe : public engine::Component {
 
 class Unregistered : public engine::Component {};
 
-LODESTONE_REGISTER_COMPONENT(CopyProbe, "MyUtilitiesTest.CopyProbe") {
+void DeclareCopyProbe(engine::TypeBuilder<CopyProbe>& t) {
     t.Field("Speed", &CopyProbe::Speed);
     t.Field("Label", &CopyProbe::Label);
     t.Field("Steps", &CopyProbe::Steps);
 }
+
+}  // namespace
+
+void testsupport::RegisterMyUtilitiesTestTypes() {
+    engine::RegisterComponent<CopyProbe>("MyUtilitiesTest.CopyProbe", &DeclareCopyProbe);
+}
+
+namespace {
 
 TEST_F(MyUtilitiesHierarchy, CopyComponentCopiesEveryDeclaredField) {
     auto& source_object = GameObject::Create("Source");
