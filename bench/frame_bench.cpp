@@ -35,9 +35,16 @@ void BM_RoutinesWaitingOneFrame(benchmark::State& state) {
         static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// What a second call of the game's registration costs (a program may make it from several places).
+void BM_RegisterGameTypesAgain(benchmark::State& state) {
+    game::RegisterGameTypes();
+    for (auto _ : state) game::RegisterGameTypes();
+}
+
 }  // namespace
 
 BENCHMARK(BM_FrameEmptyWorld);
+BENCHMARK(BM_RegisterGameTypesAgain);
 BENCHMARK(BM_Frame<scenarios::Idle>)->Name("BM_Frame/NoFrameStep")->Arg(10000);
 BENCHMARK(BM_Frame<scenarios::Ticker>)->Name("BM_Frame/WithUpdate")->Arg(10000);
 BENCHMARK(BM_RoutinesWaitingOneFrame)->Arg(10000);

@@ -13,7 +13,7 @@ struct Registry {
     std::unordered_map<std::type_index, TypeInfo*> by_type;
 };
 
-// Made on first use, so that registrations from any static initialiser find it ready.
+// Made on first use, by the first registration.
 Registry& TheRegistry() {
     static Registry registry;
     return registry;
