@@ -26,43 +26,40 @@ namespace fs = std::filesystem;
 std::size_t g_types_before_main = 0;
 std::size_t g_enums_before_main = 0;
 
-// A new component type or named enumeration goes into its folder's list and into this one.
-const std::vector<std::string> kTypes = {
-    "BallTrigger",      "BoxCollider2D",
-    "BoxCollider3D",    "BtnActives",
-    "Button",           "Camera",
-    "CircleCollider2D", "Collider2D",
-    "Collider3D",       "Component",
-    "DemoBlinker",      "DemoSpinner",
-    "DemoTicker",       "EdgeCollider2D",
-    "FixedJoint2D",     "GameObject",
-    "Joint2D",          "Label",
-    "LevelControl",     "LevelProperties",
-    "LineRenderer",     "MyContTime",
-    "MyNetwork",        "ObstacleDetector",
-    "ParticleSystem",   "PolygonCollider2D",
-    "Renderer",         "Rigidbody2D",
-    "RollTheBall",      "STS",
-    "SphereCollider3D", "SpringJoint2D",
-    "SpriteRenderer",   "StaticValues",
-    "TweenColor",       "TweenRotation",
-    "UICamera",         "UISprite",
-    "UiManager",        "UiMsgResult",
-    "WidgetCollider",
+// Every registered type and named enumeration of the engine and the game, by folder. A new one
+// goes into its folder's list (register_types.hpp) and here.
+const std::vector<std::vector<std::string>> kTypesByFolder = {
+    // engine/reflect, engine/physics, engine/render, engine/ui
+    {"Component", "GameObject"},
+    {"Collider2D", "BoxCollider2D", "CircleCollider2D", "PolygonCollider2D", "EdgeCollider2D", "Rigidbody2D",
+     "Joint2D", "FixedJoint2D", "SpringJoint2D", "Collider3D", "BoxCollider3D", "SphereCollider3D"},
+    {"Camera", "Renderer", "SpriteRenderer", "LineRenderer", "ParticleSystem"},
+    {"Label", "UISprite", "TweenColor", "TweenRotation", "UICamera", "WidgetCollider", "Button"},
+    // game/ads, game/ball, game/demo, game/progress, game/timing, game/ui
+    {"MyNetwork"},
+    {"StaticValues", "LevelProperties", "RollTheBall", "BallTrigger", "ObstacleDetector", "BtnActives"},
+    {"DemoSpinner", "DemoTicker", "DemoBlinker"},
+    {"STS", "LevelControl"},
+    {"MyContTime"},
+    {"UiMsgResult", "UiManager"},
 };
-const std::vector<std::string> kEnums = {
-    "BtnActivesAbilities",
-    "MyContTime.UpdateTime",
-    "MyContTime.UpdateType",
-    "MyMath.EaseType",
-    "RollTheBall.DieMethod",
-    "STS.SoundEffs",
-    "StaticValues.BallSpeedMode",
-    "engine.SpriteShape",
-    "engine.physics.RigidbodyType2D",
-    "engine.ui.TextAlignment",
-    "engine.ui.TweenStyle",
+const std::vector<std::vector<std::string>> kEnumsByFolder = {
+    // engine/physics, engine/render, engine/ui; game/ball, game/progress, game/shared, game/timing
+    {"engine.physics.RigidbodyType2D"},
+    {"engine.SpriteShape"},
+    {"engine.ui.TextAlignment", "engine.ui.TweenStyle"},
+    {"StaticValues.BallSpeedMode", "BtnActivesAbilities", "RollTheBall.DieMethod"},
+    {"STS.SoundEffs"},
+    {"MyMath.EaseType"},
+    {"MyContTime.UpdateTime", "MyContTime.UpdateType"},
 };
+
+std::vector<std::string> Sorted(const std::vector<std::vector<std::string>>& by_folder) {
+    std::vector<std::string> all;
+    for (const auto& folder : by_folder) all.insert(all.end(), folder.begin(), folder.end());
+    std::sort(all.begin(), all.end());
+    return all;
+}
 
 std::vector<std::string> TypeNames() {
     std::vector<std::string> names;
@@ -85,16 +82,18 @@ TEST(PlainLink, NothingRegistersItselfBeforeTheProgramAsks) {
 
 TEST(PlainLink, TheGameRegistersEveryTypeAndEnumerationOnce) {
     game::RegisterGameTypes();
-    EXPECT_EQ(TypeNames(), kTypes);
-    EXPECT_EQ(EnumNames(), kEnums);
+    const std::vector<std::string> types = Sorted(kTypesByFolder);
+    const std::vector<std::string> enums = Sorted(kEnumsByFolder);
+    EXPECT_EQ(TypeNames(), types);
+    EXPECT_EQ(EnumNames(), enums);
 
     // Calling the lists again, in any order, adds nothing and refuses nothing.
     engine::RegisterEngineTypes();
     game::RegisterBallTypes();
     game::RegisterRollTheBallTypes();
     game::RegisterGameTypes();
-    EXPECT_EQ(engine::TypeRegistry::All().size(), kTypes.size());
-    EXPECT_EQ(engine::NamedEnums().size(), kEnums.size());
+    EXPECT_EQ(engine::TypeRegistry::All().size(), types.size());
+    EXPECT_EQ(engine::NamedEnums().size(), enums.size());
 }
 
 TEST(PlainLink, EveryShippedSceneNamesKnownTypesAndReads) {
