@@ -16,9 +16,9 @@
 
 namespace game {
 
-// Buttons and level events bind these; the by-index and by-name forms are for code.
 namespace {
 
+// Buttons and level events bind these; the by-index and by-name forms are for code.
 void DeclareLevelControl(engine::TypeBuilder<LevelControl>& t) {
     t.Operation("LoadMainMenu", &LevelControl::LoadMainMenu);
     t.Operation(
