@@ -101,7 +101,9 @@ TEST(PlainLink, EveryShippedSceneNamesKnownTypesAndReads) {
     engine::Engine engine;
     const fs::path content = LODESTONE_TEST_CONTENT_DIR;
     std::string error;
-    ASSERT_TRUE(engine::LoadProjectSettings(content / "project.json", &error)) << error;
+    engine::ProjectSettings project;
+    ASSERT_TRUE(engine::ReadProjectSettingsFile(content / "project.json", project, &error)) << error;
+    engine.SetProjectSettings(project);
 
     // Component types, and the components that action lists name.
     const std::regex named(R"re("(type|component)"\s*:\s*"([^"]+)")re");
