@@ -2,9 +2,11 @@
 
 #include <cmath>
 
+#include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/reflect/type_registry.hpp"
+#include "engine/ui/touches.hpp"
 
 namespace engine::ui {
 
@@ -25,6 +27,10 @@ LODESTONE_REGISTER_COMPONENT(Button, "Button") {
 bool WidgetCollider::Contains(Vec2 world_point) const {
     const Vec3 local = GetTransform().InverseTransformPoint(Vec3(world_point, 0.0f));
     return std::abs(local.x - Center.x) <= Size.x * 0.5f && std::abs(local.y - Center.y) <= Size.y * 0.5f;
+}
+
+void Button::Awake() {
+    WidgetTouches::Of(Engine::Current());
 }
 
 bool Button::IsInteractable() const {
