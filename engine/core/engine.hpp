@@ -16,7 +16,7 @@
 //   9. modules render
 //  10. end-of-frame waits
 //  11. destroy what was marked
-//  12. carry out a requested scene load
+//  12. modules end the frame (the scene manager carries out a requested scene load)
 //
 // Modules take part in the order they were added; one added during a phase (a component that
 // installs its service on Awake inside a physics callback) joins that phase at once.
@@ -28,14 +28,15 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/game_object.hpp"
+#include "engine/core/project_settings.hpp"
+#include "engine/core/scheduler.hpp"
 #include "engine/core/time.hpp"
-#include "engine/routine/scheduler.hpp"
 
 namespace engine {
 
-class SceneManager;
-
-// A service that takes part in the frame: physics, particles, input, rendering, audio.
+// A service that takes part in the frame: scene loading, physics, particles, input, rendering,
+// audio. Modules live in the folders above this one; the engine knows them only through this
+// face.
 class EngineModule {
   public:
     virtual ~EngineModule() = default;
@@ -45,8 +46,12 @@ class EngineModule {
     virtual void Animate() {}
     // Drawing only: reads what the frame left and changes nothing the game can see.
     virtual void Render() {}
+    // The last step of the frame, after destruction.
+    virtual void EndFrame() {}
     // Before the scene's objects are torn down by a scene load.
     virtual void BeforeSceneUnload() {}
+    // The engine was handed new project settings (a scene load from another content folder).
+    virtual void ApplyProjectSettings(const ProjectSettings& /*settings*/) {}
 };
 
 class Engine {
@@ -68,7 +73,12 @@ class Engine {
     void SetClock(std::unique_ptr<Clock> clock) { clock_ = std::move(clock); }
     TimeState& TimeNow() { return time_; }
     RoutineScheduler& Routines() { return routines_; }
-    SceneManager& Scenes() { return *scenes_; }
+
+    // The project's layers, tags and collision matrix; the built-in ones until settings are
+    // set. Setting them names the layers and tags scene files may use (Layers, Tags) and hands
+    // the record to every module.
+    const ProjectSettings& Project() const { return project_; }
+    void SetProjectSettings(ProjectSettings settings);
 
     template <class M>
     M& AddModule(std::unique_ptr<M> module) {
@@ -128,7 +138,7 @@ class Engine {
     std::unique_ptr<Clock> clock_;
     TimeState time_;
     RoutineScheduler routines_;
-    std::unique_ptr<SceneManager> scenes_;
+    ProjectSettings project_;
     std::vector<std::unique_ptr<EngineModule>> modules_;
     // Modules are never removed before the engine goes, so what was found stays valid.
     struct FoundModule {

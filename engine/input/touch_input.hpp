@@ -22,21 +22,9 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/math.hpp"
+#include "engine/core/touch.hpp"
 
 namespace engine {
-
-enum class TouchPhase { Down, Move, Up };
-
-struct Touch {
-    double time = 0;  // seconds of unscaled time after the script starts
-    TouchPhase phase = TouchPhase::Down;
-    Vec2 point{0, 0};
-};
-
-struct TouchScript {
-    bool world_units = false;  // points in world units rather than screen pixels
-    std::vector<Touch> touches;
-};
 
 // A touch as its receivers hear it: the finger's phase with its point in the world and on the
 // screen. Receivers hear a well-formed finger: a down, moves, an up, and moves while it is up.

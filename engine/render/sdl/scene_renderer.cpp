@@ -8,13 +8,13 @@
 
 #include "engine/camera/camera.hpp"
 #include "engine/core/game_object.hpp"
-#include "engine/core/scene_manager.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/particles/simulation.hpp"
 #include "engine/physics/collider2d.hpp"
 #include "engine/physics/joint2d.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/render/renderers.hpp"
+#include "engine/sceneio/scene_manager.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/widgets.hpp"
@@ -102,7 +102,7 @@ SceneRenderer::~SceneRenderer() {
 }
 
 void SceneRenderer::Draw(Engine& engine, int width, int height) {
-    content_dir_ = engine.Scenes().ContentDir();
+    content_dir_ = engine::SceneManager::Of(engine).ContentDir();
     particles_ = engine.FindModule<particles::ParticleSimulation>();
     materials_ = &MaterialLibrary::Of(engine);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);

@@ -9,6 +9,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/particles/particle_system.hpp"
+#include "engine/reflect/instantiate.hpp"
 #include "engine/render/renderers.hpp"
 #include "engine/sceneio/scene_file.hpp"
 
