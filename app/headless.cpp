@@ -13,6 +13,7 @@
 #include "engine/render/sdl/module.hpp"
 #include "engine/sceneio/scene_manager.hpp"
 #include "engine/sceneio/touch_script.hpp"
+#include "engine/ui/touches.hpp"
 
 namespace app {
 
@@ -52,6 +53,8 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
         err << "lodestone: " << error << "\n";
         return 1;
     }
+    // The widget layer hears the finger from its first touch, buttons or not.
+    engine::ui::WidgetTouches::Of(engine);
     engine::TouchInput& touch = engine::TouchInput::Of(engine);
     if (!options.touches.empty()) {
         engine::TouchScript script;

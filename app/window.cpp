@@ -12,15 +12,16 @@
 #include "app/content.hpp"
 #include "app/demo.hpp"
 #include "app/outcome.hpp"
+#include "engine/camera/camera.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/input/touch_input.hpp"
 #include "engine/platform/app_events.hpp"
-#include "engine/render/camera.hpp"
 #include "engine/render/sdl/module.hpp"
 #include "engine/render/sdl/picture.hpp"
 #include "engine/render/sdl/scene_renderer.hpp"
 #include "engine/render/sdl/text.hpp"
 #include "engine/sceneio/scene_manager.hpp"
+#include "engine/ui/touches.hpp"
 
 namespace app {
 namespace {
@@ -154,7 +155,7 @@ std::optional<int> RunWindow(const WindowOptions& options, std::ostream& out, st
         err << "lodestone: " << error << "\n";
         return 1;
     }
-    engine::TouchInput::Of(engine);
+    engine::ui::WidgetTouches::Of(engine);
     auto& touches = engine.AddModule(std::make_unique<WindowTouches>(engine));
     engine::sdl::RenderModule& render = engine::sdl::RenderModule::Of(engine);
     engine::sdl::SceneRenderer picture(sdl.renderer);
@@ -254,7 +255,7 @@ std::optional<int> RunWindow(const WindowOptions& options, std::ostream& out, st
             picture.frame_ms = static_cast<float>(seconds * 1000.0);
         } else {
             // The world stands still; show it under the banner.
-            picture.Draw(engine, &render.Particles(), ow, oh);
+            picture.Draw(engine, ow, oh);
             DrawPausedBanner(sdl.renderer, banner_text, picture.Picture());
             banner_text.EndFrame();
             // No time passes for the game while it is away: the first frame back is a short one.
@@ -281,8 +282,7 @@ std::optional<int> RunWindow(const WindowOptions& options, std::ostream& out, st
                            info.name ? info.name : "unknown");
     }
     if (!options.screenshot.empty() &&
-        !engine::sdl::WriteScenePicture(engine, &render.Particles(), options.screenshot, options.width,
-                                        options.height, &error)) {
+        !engine::sdl::WriteScenePicture(engine, options.screenshot, options.width, options.height, &error)) {
         err << "lodestone: " << error << "\n";
         return 1;
     }

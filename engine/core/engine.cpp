@@ -41,6 +41,7 @@ Engine::Engine(std::unique_ptr<Clock> clock) : clock_(std::move(clock)), previou
 Engine::~Engine() {
     // Tear the world down as a quit would: every object gets OnDisable and OnDestroy.
     while (!roots_.empty()) DestroyNow(*roots_.back());
+    found_modules_.clear();
     modules_.clear();
     g_current = previous_;
 }
@@ -74,16 +75,19 @@ void Engine::Frame() {
         time_.fixed_time += fixed_dt;
         time_.in_fixed_step = true;
         RunSteps(kFixedList, &Component::FixedUpdate);
-        for (auto& m : modules_) m->FixedStep(static_cast<float>(fixed_dt));
+        for (std::size_t i = 0; i < modules_.size(); ++i)
+            modules_[i]->FixedStep(static_cast<float>(fixed_dt));
         time_.in_fixed_step = false;
     }
 
-    for (auto& m : modules_) m->DeliverInput();
+    // By index: a module may be added while the list is walked.
+    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i]->DeliverInput();
     RunPendingStarts();
     RunSteps(kUpdateList, &Component::Update);
     routines_.ResumeDue();
     RunSteps(kLateList, &Component::LateUpdate);
-    for (auto& m : modules_) m->Render();
+    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i]->Animate();
+    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i]->Render();
     routines_.ResumeEndOfFrame();
     ProcessDestroyQueue();
     // By index: a scene load may add modules (the first collider installs physics).
@@ -248,7 +252,7 @@ std::size_t Engine::ObjectCount() const {
 }
 
 void Engine::DestroySceneObjects() {
-    for (auto& m : modules_) m->BeforeSceneUnload();
+    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i]->BeforeSceneUnload();
     for (std::size_t i = roots_.size(); i-- > 0;) {
         if (i >= roots_.size()) continue;
         if (!roots_[i]->survives_load_) DestroyNow(*roots_[i]);

@@ -11,13 +11,19 @@
 //   5. Start for components enabled meanwhile, then Update
 //   6. routines that are due
 //   7. LateUpdate
-//   8. modules render
-//   9. end-of-frame waits
-//  10. destroy what was marked
-//  11. modules end the frame (the scene manager carries out a requested scene load)
+//   8. modules animate on this frame's scaled delta (the particles), after the game has had its
+//      say for the frame and before anything is drawn, so a picture shows what was simulated
+//   9. modules render
+//  10. end-of-frame waits
+//  11. destroy what was marked
+//  12. modules end the frame (the scene manager carries out a requested scene load)
+//
+// Modules take part in the order they were added; one added during a phase (a component that
+// installs its service on Awake inside a physics callback) joins that phase at once.
 
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/component.hpp"
@@ -28,13 +34,17 @@
 
 namespace engine {
 
-// A service that takes part in the frame: scene loading, physics, input, rendering, audio.
-// Modules live in the folders above this one; the engine knows them only through this face.
+// A service that takes part in the frame: scene loading, physics, particles, input, rendering,
+// audio. Modules live in the folders above this one; the engine knows them only through this
+// face.
 class EngineModule {
   public:
     virtual ~EngineModule() = default;
     virtual void FixedStep(float /*dt*/) {}
     virtual void DeliverInput() {}
+    // Simulation that only shows (particles): stepped every frame, with or without pictures.
+    virtual void Animate() {}
+    // Drawing only: reads what the frame left and changes nothing the game can see.
     virtual void Render() {}
     // The last step of the frame, after destruction.
     virtual void EndFrame() {}
@@ -76,10 +86,18 @@ class Engine {
         modules_.push_back(std::move(module));
         return ref;
     }
+    // The first module that is an M, or none. Game code asks every frame (the finger, the touch
+    // camera): a module once found is remembered by its type.
     template <class M>
     M* FindModule() const {
+        const std::type_info* type = &typeid(M);
+        for (const FoundModule& f : found_modules_)
+            if (f.type == type) return static_cast<M*>(f.module);
         for (const auto& m : modules_)
-            if (auto* t = dynamic_cast<M*>(m.get())) return t;
+            if (auto* t = dynamic_cast<M*>(m.get())) {
+                found_modules_.push_back({type, t});
+                return t;
+            }
         return nullptr;
     }
 
@@ -122,6 +140,12 @@ class Engine {
     RoutineScheduler routines_;
     ProjectSettings project_;
     std::vector<std::unique_ptr<EngineModule>> modules_;
+    // Modules are never removed before the engine goes, so what was found stays valid.
+    struct FoundModule {
+        const std::type_info* type;
+        void* module;  // the M* that was found
+    };
+    mutable std::vector<FoundModule> found_modules_;
     std::vector<std::unique_ptr<GameObject>> roots_;
     StepList steps_[3];
     std::vector<Ref<Component>> pending_start_;

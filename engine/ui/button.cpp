@@ -2,10 +2,12 @@
 
 #include <cmath>
 
+#include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/reflect/type_registry.hpp"
 #include "engine/ui/register_types.hpp"
+#include "engine/ui/touches.hpp"
 
 namespace engine::ui {
 
@@ -35,6 +37,10 @@ void RegisterButtonTypes() {
 bool WidgetCollider::Contains(Vec2 world_point) const {
     const Vec3 local = GetTransform().InverseTransformPoint(Vec3(world_point, 0.0f));
     return std::abs(local.x - Center.x) <= Size.x * 0.5f && std::abs(local.y - Center.y) <= Size.y * 0.5f;
+}
+
+void Button::Awake() {
+    WidgetTouches::Of(Engine::Current());
 }
 
 bool Button::IsInteractable() const {

@@ -4,9 +4,9 @@
 //
 // A widget can be touched only while its object is active in the hierarchy and its
 // WidgetCollider is enabled: a disabled collider is how a screen switches a control off
-// without hiding it (a background that closes a dialog only for some messages). The touch
-// input calls Press, Release and Click; tests and game code may call them too, with the same
-// rules.
+// without hiding it (a background that closes a dialog only for some messages). The widget
+// layer's touch handling (touches.hpp) calls Press, Release and Click; tests and game code may
+// call them too, with the same rules.
 
 #include "engine/core/component.hpp"
 #include "engine/core/math.hpp"
@@ -44,6 +44,9 @@ class Button : public Component {
     // subscriptions, which belong to the original's listeners.
     Button(const Button& other)
         : Component(other), OnPress(other.OnPress), OnRelease(other.OnRelease), OnClick(other.OnClick) {}
+
+    // Hooks the widget layer into the engine's touches when it is not yet.
+    void Awake() override;
 
     // Enabled and active, with an enabled WidgetCollider on the same object.
     bool IsInteractable() const;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/time.hpp"
+#include "engine/particles/particle_system.hpp"
 #include "engine/physics/collider2d.hpp"
 #include "engine/physics/rigidbody2d.hpp"
 #include "engine/platform/log.hpp"

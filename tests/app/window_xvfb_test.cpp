@@ -26,8 +26,8 @@
 
 #include "app/content.hpp"
 #include "app/outcome.hpp"
+#include "engine/camera/camera.hpp"
 #include "engine/core/engine.hpp"
-#include "engine/render/camera.hpp"
 #include "engine/render/sdl/picture.hpp"
 #include "engine/sceneio/scene_manager.hpp"
 
@@ -146,7 +146,7 @@ std::optional<LevelStart> ReadLevelStart(const fs::path& content, const std::str
     s.magnet_window = to_window(s.magnet);
     // Towards the ball: the way that brings it home in the first level.
     s.target_window = to_window(s.magnet + glm::normalize(s.ball - s.magnet) * 1.2f);
-    if (!engine::sdl::DrawScene(engine, nullptr, 450, 800, s.picture, nullptr)) return std::nullopt;
+    if (!engine::sdl::DrawScene(engine, 450, 800, s.picture, nullptr)) return std::nullopt;
     return s;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/layers.hpp"
+#include "engine/particles/particle_system.hpp"
 #include "engine/physics/collider2d.hpp"
 #include "engine/physics/physics2d.hpp"
 #include "engine/physics/rigidbody2d.hpp"
@@ -125,7 +126,6 @@ struct BallLevel {
         game::RollTheBall::ResetStaticsForTests();
         game::ClassHint_CP::CAN = {};
         game::ClassHint_CP::NextPos = Vec3(0, 0, 0);
-        engine::ui::UICamera::SetLastHitPoint(Vec3(0, 0, 0));
     }
 
     Vec3 MagnetPos() const { return magnet->GetTransform().Position(); }
