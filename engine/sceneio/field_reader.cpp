@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
+#include <type_traits>
 
 #include "engine/sceneio/json_fields.hpp"
 
@@ -24,22 +26,121 @@ bool ReadInputFile(const std::filesystem::path& path, std::string& text, std::st
     return true;
 }
 
+namespace {
+
+// An excerpt of the file in a message: the parser quotes the token it stopped at, which for an
+// unterminated string is the rest of the file.
+std::string ShortenQuoted(std::string_view what) {
+    const std::size_t open = what.find('\'');
+    const std::size_t close = what.rfind('\'');
+    if (open == std::string_view::npos || close <= open || close - open - 1 <= kMaxQuoted)
+        return std::string(what);
+    return fmt::format("{}{}...{}", what.substr(0, open + 1), what.substr(open + 1, kMaxQuoted - 3),
+                       what.substr(close));
+}
+
+// The library's own words without its "[json.exception.parse_error.101] " tag.
+std::string_view Untagged(std::string_view what) {
+    if (const std::size_t close = what.find("] "); close != std::string_view::npos)
+        what.remove_prefix(close + 2);
+    return what;
+}
+
+// Builds the document as the library does, but stops at a nesting deeper than kMaxJsonDepth
+// (everything that walks a value afterwards recurses) and turns every fault, a number beyond
+// a double's range among them, into a message instead of an exception.
+class CheckedBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
+  public:
+    using Base = nlohmann::detail::json_sax_dom_parser<Json>;
+    explicit CheckedBuilder(Json& out) : Base(out, /*allow_exceptions=*/false) {}
+
+    bool start_object(std::size_t n) { return Deeper() && Base::start_object(n); }
+    bool start_array(std::size_t n) { return Deeper() && Base::start_array(n); }
+    bool end_object() {
+        --depth_;
+        return Base::end_object();
+    }
+    bool end_array() {
+        --depth_;
+        return Base::end_array();
+    }
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string& token, const Exception& e) {
+        message = ShortenQuoted(Untagged(e.what()));
+        // A number out of range comes with no place in the file; the reader adds it.
+        if constexpr (!std::is_same_v<Exception, nlohmann::detail::parse_error>) unplaced_at = position;
+        return Base::parse_error(position, token, e);
+    }
+
+    std::string message;
+    std::optional<std::size_t> unplaced_at;  // the byte the fault was found at, when `message` lacks it
+
+  private:
+    bool Deeper() {
+        if (++depth_ <= kMaxJsonDepth) return true;
+        message = fmt::format("arrays and objects nested deeper than {} levels", kMaxJsonDepth);
+        return false;
+    }
+    int depth_ = 0;
+};
+
+}  // namespace
+
 bool ParseJson(std::string_view text, Json& out, std::string& message) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a byte-order mark from an editor
-    try {
-        out = Json::parse(text, nullptr, true, /*ignore_comments=*/true);
+    Json doc;
+    CheckedBuilder builder(doc);
+    if (Json::sax_parse(text, &builder, nlohmann::json::input_format_t::json, /*strict=*/true,
+                        /*ignore_comments=*/true) &&
+        !builder.is_errored()) {
+        out = std::move(doc);
         return true;
-    } catch (const Json::parse_error& e) {
-        std::string_view what = e.what();
-        if (const std::size_t close = what.find("] "); close != std::string_view::npos)
-            what.remove_prefix(close + 2);
-        message = std::string(what);
-        return false;
+    }
+    message = builder.message.empty() ? "cannot be read as JSON" : std::move(builder.message);
+    if (builder.unplaced_at) {
+        const std::string_view before = text.substr(0, std::min(*builder.unplaced_at, text.size()));
+        const std::size_t line_start = before.rfind('\n');
+        const std::size_t column =
+            line_start == std::string_view::npos ? before.size() : before.size() - line_start - 1;
+        message = fmt::format("parse error at line {}, column {}: {}",
+                              std::count(before.begin(), before.end(), '\n') + 1, column, message);
+    }
+    return false;
+}
+
+namespace {
+
+// Compact JSON of `j`, stopping once `out` is longer than `limit`: a value in a message may be
+// a whole file's worth of nesting or text.
+void ShowInto(const Json& j, std::string& out, std::size_t limit) {
+    if (out.size() > limit) return;
+    if (j.is_array() || j.is_object()) {
+        out += j.is_array() ? '[' : '{';
+        bool first = true;
+        for (const auto& [key, value] : j.items()) {
+            if (out.size() > limit) return;
+            if (!first) out += ',';
+            first = false;
+            if (j.is_object()) {
+                ShowInto(Json(key), out, limit);
+                out += ':';
+            }
+            ShowInto(value, out, limit);
+        }
+        out += j.is_array() ? ']' : '}';
+    } else if (j.is_string() && j.get_ref<const std::string&>().size() > limit) {
+        out += Json(j.get_ref<const std::string&>().substr(0, limit))
+                   .dump(-1, ' ', false, Json::error_handler_t::replace);
+    } else {
+        out += j.dump(-1, ' ', false, Json::error_handler_t::replace);
     }
 }
 
+}  // namespace
+
 std::string Shown(const Json& j) {
-    std::string s = j.dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::string s;
+    ShowInto(j, s, 40);
     if (s.size() > 40) s = s.substr(0, 37) + "...";
     return s;
 }
