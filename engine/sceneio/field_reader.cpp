@@ -192,18 +192,31 @@ double FieldReader::Number(const Json& j) {
     return j.get<double>();
 }
 
+float FieldReader::FloatOf(const Json& j) {
+    const double v = Number(j);
+    // Beyond a float it would turn into an infinity, which no file can hold.
+    if (std::abs(v) > std::numeric_limits<float>::max())
+        Fail(fmt::format("{} does not fit a float", Shown(j)));
+    return static_cast<float>(v);
+}
+
+Vec2 FieldReader::Vec2Of(const Json& j) {
+    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) Expected("[x, y]", j);
+    return Vec2(FloatOf(j[0]), FloatOf(j[1]));
+}
+
 Vec3 FieldReader::Vec3Of(const Json& j, bool allow_xy) {
     const bool shape = j.is_array() && (j.size() == 3 || (allow_xy && j.size() == 2));
     if (!shape || !std::all_of(j.begin(), j.end(), [](const Json& e) { return e.is_number(); }))
         Expected(allow_xy ? "[x, y, z] or [x, y]" : "[x, y, z]", j);
-    return Vec3(j[0].get<float>(), j[1].get<float>(), j.size() == 3 ? j[2].get<float>() : 0.0f);
+    return Vec3(FloatOf(j[0]), FloatOf(j[1]), j.size() == 3 ? FloatOf(j[2]) : 0.0f);
 }
 
 Quat FieldReader::QuatOf(const Json& j) {
     if (j.is_array() && j.size() == 3) return QuatFromEulerDegrees(Vec3Of(j, false));
     if (j.is_object() && j.size() == 4 && j.contains("x") && j.contains("y") && j.contains("z") &&
         j.contains("w") && std::all_of(j.begin(), j.end(), [](const Json& e) { return e.is_number(); })) {
-        const Quat q(j["w"].get<float>(), j["x"].get<float>(), j["y"].get<float>(), j["z"].get<float>());
+        const Quat q(FloatOf(j["w"]), FloatOf(j["x"]), FloatOf(j["y"]), FloatOf(j["z"]));
         if (glm::length(q) < 1e-6f) Fail("a rotation {x, y, z, w} must not be all zero");
         return glm::normalize(q);
     }
@@ -285,8 +298,7 @@ LayerMask FieldReader::LayerMaskOf(const Json& j) {
 ColorRGBA FieldReader::ColorOf(const Json& j) {
     if (j.is_array() && (j.size() == 3 || j.size() == 4) &&
         std::all_of(j.begin(), j.end(), [](const Json& e) { return e.is_number(); })) {
-        return ColorRGBA{j[0].get<float>(), j[1].get<float>(), j[2].get<float>(),
-                         j.size() == 4 ? j[3].get<float>() : 1.0f};
+        return ColorRGBA{FloatOf(j[0]), FloatOf(j[1]), FloatOf(j[2]), j.size() == 4 ? FloatOf(j[3]) : 1.0f};
     }
     if (j.is_string()) {
         const std::string s = j.get<std::string>();
@@ -327,12 +339,9 @@ void FieldReader::Read(const FieldType& type, void* p, const Json& j) {
             if (!j.is_string()) Expected("a string", j);
             *static_cast<std::string*>(p) = j.get<std::string>();
             break;
-        case FieldKind::Vec2: {
-            if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
-                Expected("[x, y]", j);
-            *static_cast<Vec2*>(p) = Vec2(j[0].get<float>(), j[1].get<float>());
+        case FieldKind::Vec2:
+            *static_cast<Vec2*>(p) = Vec2Of(j);
             break;
-        }
         case FieldKind::Vec3:
             *static_cast<Vec3*>(p) = Vec3Of(j, true);
             break;

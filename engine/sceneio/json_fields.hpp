@@ -86,6 +86,9 @@ class FieldReader {
     [[noreturn]] void Expected(std::string_view what, const Json& got) const;
 
     double Number(const Json& j);
+    // A number that fits a float (components of vectors, rotations and colours).
+    float FloatOf(const Json& j);
+    Vec2 Vec2Of(const Json& j);
     Vec3 Vec3Of(const Json& j, bool allow_xy);
     Quat QuatOf(const Json& j);
 

@@ -165,9 +165,8 @@ class SceneReader {
                 g.GetTransform().SetLocalPosition(r.Vec3Of(value, true));
             } else if (key == "rotation") {
                 // A single number turns the object in the picture plane.
-                g.GetTransform().SetLocalRotation(value.is_number()
-                                                      ? QuatFromEulerDegrees(Vec3(0, 0, value.get<float>()))
-                                                      : r.QuatOf(value));
+                g.GetTransform().SetLocalRotation(
+                    value.is_number() ? QuatFromEulerDegrees(Vec3(0, 0, r.FloatOf(value))) : r.QuatOf(value));
             } else if (key == "scale") {
                 Vec3 s = r.Vec3Of(value, true);
                 if (value.size() == 2) s.z = 1;
