@@ -83,6 +83,9 @@ int main(int argc, char** argv) {
         cli.add_option("--at", options.screenshot_frame, "The frame --screenshot shows (1..frames)")
             ->check(CLI::Range(std::int64_t{1}, std::int64_t{1000000000}));
     cli.add_option("--shots", shots, "Folder for the demo's pictures (default: demo in the data folder)");
+    std::string status_file;
+    cli.add_option("--status", status_file,
+                   "The window writes its state to this file as it changes (for driving it from outside)");
 
     CLI::App* save = cli.add_subcommand("save", "Look inside a save file, or write one");
     save->require_subcommand(1)->fallthrough();
@@ -153,6 +156,7 @@ int main(int argc, char** argv) {
         window.height = options.picture_height;
         if (*frames_option) window.frames = options.frames;
         window.screenshot = screenshot;
+        window.status_file = status_file;
         std::string reason;
         if (const std::optional<int> code = app::RunWindow(window, std::cout, std::cerr, &reason))
             return *code;
