@@ -50,7 +50,7 @@ bool ReadCollisionSettings(std::string_view text, std::string_view file_label, C
                 const int b = LayerOf(pair[1]);
                 if (a < 0 || b < 0)
                     return fail(fmt::format("collision.ignore[{}]: {} is not a layer", i,
-                                            (a < 0 ? pair[0] : pair[1]).dump()));
+                                            sceneio::Shown(a < 0 ? pair[0] : pair[1])));
                 matrix.SetIgnore(a, b, true);
             }
         }

@@ -184,14 +184,17 @@ TEST(CollisionSettingsTest, ReadsIgnoredPairsAndRefusesBadOnes) {
     EXPECT_TRUE(m.Collides(4, 5));  // no section: everything collides
 
     const struct {
-        const char* text;
-        const char* message;
+        std::string text;
+        std::string message;
     } bad[] = {
         {R"({"collision": []})", "\"collision\" must be an object"},
         {R"({"collision": {"ignore": [["Water"]]}})", "collision.ignore[0]: a pair is a list of two layers"},
         {R"({"collision": {"ignore": [[4, 5], ["Water", "NoSuchLayer"]]}})",
          "collision.ignore[1]: \"NoSuchLayer\" is not a layer"},
         {R"({"collision": {"ignore": [[4, 32]]}})", "collision.ignore[0]: 32 is not a layer"},
+        // A message quotes a short excerpt of what it is about, not all of it.
+        {R"({"collision": {"ignore": [[4, ")" + std::string(100000, 'W') + R"("]]}})",
+         "collision.ignore[0]: \"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW... is not a layer"},
         {"[1, 2]", "not a JSON object"},
         {"{",
          "parse error at line 1, column 2: syntax error while parsing object key - unexpected end of input; "
