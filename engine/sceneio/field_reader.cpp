@@ -140,8 +140,8 @@ void ShowInto(const Json& j, std::string& out, std::size_t limit) {
 
 std::string Shown(const Json& j) {
     std::string s;
-    ShowInto(j, s, 40);
-    if (s.size() > 40) s = s.substr(0, 37) + "...";
+    ShowInto(j, s, kMaxQuoted);
+    if (s.size() > kMaxQuoted) s = s.substr(0, kMaxQuoted - 3) + "...";
     return s;
 }
 
