@@ -14,10 +14,10 @@
 #include "app/headless.hpp"
 #include "app/outcome.hpp"
 #include "engine/core/engine.hpp"
-#include "engine/core/scene_manager.hpp"
 #include "engine/input/touch_input.hpp"
-#include "engine/sceneio/touch_script.hpp"
 #include "engine/platform/data_dir.hpp"
+#include "engine/sceneio/scene_manager.hpp"
+#include "engine/sceneio/touch_script.hpp"
 #include "game/ball/roll_the_ball.hpp"
 #include "game/progress/level_control.hpp"
 #include "game/progress/sts.hpp"
@@ -86,15 +86,15 @@ TEST_F(LevelRuns, WithoutPassWallTheBarrierHoldsTheBall) {
 
 TEST_F(LevelRuns, LevelsPlayedOneAfterTheOtherInOneRunAreWonAlike) {
     engine::Engine engine;
-    engine.Scenes().SetContentDir(LODESTONE_TEST_CONTENT_DIR);
+    engine::SceneManager::Of(engine).SetContentDir(LODESTONE_TEST_CONTENT_DIR);
     for (const char* scene : {"Lvl1", "Lvl2", "Lvl1"}) {
         SCOPED_TRACE(scene);
         std::string error;
-        ASSERT_TRUE(engine.Scenes().LoadSceneNow(scene, &error)) << error;
+        ASSERT_TRUE(engine::SceneManager::Of(engine).LoadSceneNow(scene, &error)) << error;
         engine::TouchScript script;
-        ASSERT_TRUE(engine::ReadTouchScriptFile(fs::path(LODESTONE_TEST_CONTENT_DIR) / "solutions" /
-                                                    (std::string(scene) + ".json"),
-                                                script, &error))
+        ASSERT_TRUE(engine::ReadTouchScriptFile(
+            fs::path(LODESTONE_TEST_CONTENT_DIR) / "solutions" / (std::string(scene) + ".json"), script,
+            &error))
             << error;
         engine::TouchInput::Of(engine).Play(std::move(script));
         // Stopped soon after the win, with the finger still down, as the demo does.

@@ -9,7 +9,6 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/layers.hpp"
-#include "engine/physics/physics2d.hpp"
 #include "engine/sceneio/project_settings.hpp"
 #include "engine/sceneio/scene_file.hpp"
 #include "engine/sceneio/settings_file.hpp"
@@ -119,12 +118,10 @@ TEST_F(JsonLimits, EveryOtherReaderRefusesThemTooAndNamesItsFile) {
              engine::SettingsMap m;
              return engine::ReadSettingsText(t, "f.json", m, e);
          }},
-        {"project", [](const std::string& t,
-                       std::string* e) { return engine::ApplyProjectSettingsText(t, "f.json", e); }},
-        {"collision",
+        {"project",
          [](const std::string& t, std::string* e) {
-             engine::physics::CollisionMatrix m;
-             return engine::physics::ReadCollisionSettings(t, "f.json", m, e);
+             engine::ProjectSettings p;
+             return engine::ReadProjectSettings(t, "f.json", p, e);
          }},
     };
     const struct {
