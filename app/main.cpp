@@ -8,10 +8,12 @@
 //   lodestone save show [FILE]                  a save file's record as JSON
 //   lodestone save write JSON FILE              a save file from such JSON
 
+#include <fmt/format.h>
 #include <unistd.h>
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -37,6 +39,20 @@ bool ParseSize(const std::string& text, int& width, int& height) {
     return true;
 }
 
+// A number from `lo` to `hi`. Unlike a plain range check this refuses "nan": every comparison
+// with it is false, so it passes a check for lying outside, and a clock that steps by it stands
+// still.
+CLI::Validator NumberFromTo(double lo, double hi) {
+    return CLI::Validator(
+        [lo, hi](std::string& text) -> std::string {
+            char* end = nullptr;
+            const double v = std::strtod(text.c_str(), &end);
+            if (end != text.c_str() && v >= lo && v <= hi) return {};
+            return fmt::format("{} is not a number from {} to {}", text, lo, hi);
+        },
+        fmt::format("NUMBER in [{} - {}]", lo, hi));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,7 +72,7 @@ int main(int argc, char** argv) {
         cli.add_option("--frames", options.frames, "Frames to run (the window: then quit)")
             ->check(CLI::Range(std::int64_t{1}, std::int64_t{1000000000}));
     cli.add_option("--dt", options.frame_seconds, "Seconds per frame on the fixed clock")
-        ->check(CLI::Range(0.0001, 1.0));
+        ->check(NumberFromTo(0.0001, 1.0));
     std::string touches;
     cli.add_option("--touches", touches, "Touch script (JSON) to play from the first frame");
     cli.add_option("--content", content, "Content folder (default: $LODESTONE_CONTENT_DIR or the build's)");
@@ -69,6 +85,9 @@ int main(int argc, char** argv) {
         cli.add_option("--at", options.screenshot_frame, "The frame --screenshot shows (1..frames)")
             ->check(CLI::Range(std::int64_t{1}, std::int64_t{1000000000}));
     cli.add_option("--shots", shots, "Folder for the demo's pictures (default: demo in the data folder)");
+    std::string status_file;
+    cli.add_option("--status", status_file,
+                   "The window writes its state to this file as it changes (for driving it from outside)");
 
     CLI::App* save = cli.add_subcommand("save", "Look inside a save file, or write one");
     save->require_subcommand(1)->fallthrough();
@@ -139,6 +158,7 @@ int main(int argc, char** argv) {
         window.height = options.picture_height;
         if (*frames_option) window.frames = options.frames;
         window.screenshot = screenshot;
+        window.status_file = status_file;
         std::string reason;
         if (const std::optional<int> code = app::RunWindow(window, std::cout, std::cerr, &reason))
             return *code;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <ostream>
 #include <thread>
 #include <vector>
@@ -38,9 +39,16 @@ class WindowTouches : public engine::EngineModule {
     }
     void DeliverInput() override {
         engine::TouchInput& touch = engine::TouchInput::Of(*engine_);
-        for (const engine::Touch& t : queue_) touch.Deliver(t, false);
+        for (const engine::Touch& t : queue_) {
+            touch.Deliver(t, false);
+            if (t.phase == engine::TouchPhase::Down) ++downs;
+            if (t.phase == engine::TouchPhase::Up) ++ups;
+        }
         queue_.clear();
     }
+
+    std::int64_t downs = 0;  // touches delivered so far
+    std::int64_t ups = 0;
 
   private:
     engine::Engine* engine_;
@@ -73,6 +81,47 @@ class PauseState {
     }
     bool by_key_ = false;
     bool by_window_ = false;
+};
+
+// The lines of WindowOptions::status_file, each written when what it tells is on the screen.
+class StatusFile {
+  public:
+    StatusFile(const std::filesystem::path& path, engine::SceneManager& scenes) : scenes_(scenes) {
+        if (path.empty()) return;
+        file_.open(path, std::ios::out | std::ios::trunc);
+        scenes_.SceneLoaded.Add(engine::Bind(this, &StatusFile::OnSceneLoaded));
+    }
+    ~StatusFile() {
+        if (file_.is_open()) scenes_.SceneLoaded.Remove(engine::Bind(this, &StatusFile::OnSceneLoaded));
+    }
+    StatusFile(const StatusFile&) = delete;
+    StatusFile& operator=(const StatusFile&) = delete;
+
+    // After a frame has run (or the paused picture been drawn) and the picture is presented.
+    void Presented(std::int64_t frames, bool paused, bool ran, int w, int h, const WindowTouches& touches) {
+        if (!file_.is_open()) return;
+        if (w != width_ || h != height_) Line(fmt::format("drawn {} {}x{}", frames, w, h));
+        width_ = w;
+        height_ = h;
+        for (const std::string& name : loaded_) Line(fmt::format("loaded {} {}", name, frames));
+        loaded_.clear();
+        for (; downs_ < touches.downs; ++downs_) Line(fmt::format("down {}", frames));
+        for (; ups_ < touches.ups; ++ups_) Line(fmt::format("up {}", frames));
+        if (paused && !paused_) Line(fmt::format("paused {}", frames));
+        if (!paused && paused_ && ran) Line(fmt::format("playing {}", frames));
+        if (paused || ran) paused_ = paused;
+    }
+
+  private:
+    void OnSceneLoaded(const std::string& name) { loaded_.push_back(name); }
+    void Line(const std::string& line) { file_ << line << std::endl; }
+
+    engine::SceneManager& scenes_;
+    std::ofstream file_;
+    std::vector<std::string> loaded_;
+    std::int64_t downs_ = 0, ups_ = 0;
+    int width_ = 0, height_ = 0;
+    bool paused_ = false;
 };
 
 // A window point (SDL's window coordinates) on the camera's screen; nothing off the picture.
@@ -161,6 +210,7 @@ std::optional<int> RunWindow(const WindowOptions& options, std::ostream& out, st
     engine::sdl::SceneRenderer picture(sdl.renderer);
     engine::sdl::TextPainter banner_text(sdl.renderer, engine::sdl::kDefaultFontPath);
 
+    StatusFile status(options.status_file, engine::SceneManager::Of(engine));
     PauseState pause;
     bool running = true;
     bool mouse_down = false;
@@ -244,7 +294,8 @@ std::optional<int> RunWindow(const WindowOptions& options, std::ostream& out, st
 
         int ow = 1, oh = 1;
         SDL_GetRendererOutputSize(sdl.renderer, &ow, &oh);
-        if (!pause.Paused()) {
+        const bool ran = !pause.Paused();
+        if (ran) {
             const auto start = SteadyClock::now();
             render.SetTarget(&picture, ow, oh);
             engine.Frame();
@@ -262,6 +313,7 @@ std::optional<int> RunWindow(const WindowOptions& options, std::ostream& out, st
             engine.SetClock(std::make_unique<engine::RealClock>());
         }
         SDL_RenderPresent(sdl.renderer);
+        status.Presented(frames, pause.Paused(), ran, ow, oh, touches);
         if (options.frames > 0 && frames >= options.frames) break;
 
         next_frame +=

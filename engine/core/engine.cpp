@@ -185,10 +185,12 @@ void Engine::DestroyNow(GameObject& g) {
     if (g.ActiveInHierarchy()) g.DeactivateTree();
     CallOnDestroy(g);
     auto& siblings = g.parent_ ? g.parent_->children_ : roots_;
-    auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& p) { return p.get() == &g; });
-    if (it == siblings.end()) return;  // detached meanwhile by a callback
+    // Searched from the end: a scene or a whole world is torn down last object first, and each
+    // is then found at once (from the front, closing a million flat objects never ended).
+    auto it = std::find_if(siblings.rbegin(), siblings.rend(), [&](const auto& p) { return p.get() == &g; });
+    if (it == siblings.rend()) return;  // detached meanwhile by a callback
     std::unique_ptr<GameObject> doomed = std::move(*it);
-    siblings.erase(it);
+    siblings.erase(std::next(it).base());
     doomed.reset();
 }
 

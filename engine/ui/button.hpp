@@ -29,7 +29,8 @@ class WidgetCollider : public Component {
 
 // A control that runs its action lists (set in scene data) and then its events (for code)
 // when it is pressed, released and clicked. Each call does nothing unless the button is
-// interactable at that moment.
+// interactable at that moment, and a press that comes from inside the same button's press (a
+// list or listener that presses it again; likewise release and click) is logged and skipped.
 class Button : public Component {
   public:
     ActionList OnPress;
@@ -57,7 +58,11 @@ class Button : public Component {
     void Click();
 
   private:
-    void Fire(const ActionList& actions, const Event<>& event);
+    void Fire(const char* what, const ActionList& actions, const Event<>& event, bool& under_way);
+
+    bool pressing_ = false;
+    bool releasing_ = false;
+    bool clicking_ = false;
 };
 
 }  // namespace engine::ui

@@ -174,10 +174,15 @@ float MyMath::Random() {
 }
 
 int MyMath::RandomExep(int min, int max, int Exeption) {
-    [[maybe_unused]] const std::int64_t lo = std::min(min, max);
-    [[maybe_unused]] const std::int64_t hi = std::max(min, max);
-    [[maybe_unused]] const std::int64_t upper = hi != std::numeric_limits<int>::max() ? hi + 1 : hi;
-    assert(!(upper - lo <= 1 && lo == Exeption) && "RandomExep needs a range with another value");
+    const std::int64_t lo = std::min(min, max);
+    const std::int64_t hi = std::max(min, max);
+    const std::int64_t upper = hi != std::numeric_limits<int>::max() ? hi + 1 : hi;
+    // A range of the one excluded value would be drawn from for ever.
+    if (upper - lo <= 1 && lo == Exeption) {
+        engine::LogError("MyMath.RandomExep: {}..{} holds no value but the excluded {}; giving {}", min, max,
+                         Exeption, Exeption);
+        return Exeption;
+    }
     int draw = Random(min, max, true);
     while (draw == Exeption) draw = Random(min, max, true);
     return draw;
@@ -185,7 +190,11 @@ int MyMath::RandomExep(int min, int max, int Exeption) {
 
 float MyMath::RandomExep(float min, float max, float Exeption, bool Exact) {
     auto acceptable = [&](float v) { return Exact ? v != Exeption : !Approximately(v, Exeption, 0.025f); };
-    assert(!(min == max && !acceptable(min)) && "RandomExep needs a range with acceptable values");
+    if (min == max && !acceptable(min)) {
+        engine::LogError("MyMath.RandomExep: {}..{} holds no value apart from {}; giving {}", min, max,
+                         Exeption, min);
+        return min;
+    }
     float draw = Random(min, max);
     while (!acceptable(draw)) draw = Random(min, max);
     return draw;
@@ -193,7 +202,11 @@ float MyMath::RandomExep(float min, float max, float Exeption, bool Exact) {
 
 double MyMath::RandomExep(double min, double max, double Exeption, bool Exact) {
     auto acceptable = [&](double v) { return Exact ? v != Exeption : !Approximately(v, Exeption, 0.01); };
-    assert(!(min == max && !acceptable(min)) && "RandomExep needs a range with acceptable values");
+    if (min == max && !acceptable(min)) {
+        engine::LogError("MyMath.RandomExep: {}..{} holds no value apart from {}; giving {}", min, max,
+                         Exeption, min);
+        return min;
+    }
     double draw = Random(min, max);
     while (!acceptable(draw)) draw = Random(min, max);
     return draw;
