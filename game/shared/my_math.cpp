@@ -188,28 +188,45 @@ int MyMath::RandomExep(int min, int max, int Exeption) {
     return draw;
 }
 
-float MyMath::RandomExep(float min, float max, float Exeption, bool Exact) {
-    auto acceptable = [&](float v) { return Exact ? v != Exeption : !Approximately(v, Exeption, 0.025f); };
+namespace {
+
+// Draws until `acceptable` takes a draw. A range that holds (almost) nothing acceptable, such
+// as one lying inside the tolerance of the excluded value, would be drawn from for ever: after
+// this many refusals the last draw is given, and the log says so.
+constexpr int kMaxRefusedDraws = 10000;
+
+template <class F, class Draw, class Acceptable>
+F DrawExcept(F min, F max, F Exeption, Draw draw, Acceptable acceptable) {
     if (min == max && !acceptable(min)) {
         engine::LogError("MyMath.RandomExep: {}..{} holds no value apart from {}; giving {}", min, max,
                          Exeption, min);
         return min;
     }
-    float draw = Random(min, max);
-    while (!acceptable(draw)) draw = Random(min, max);
-    return draw;
+    F value = draw();
+    for (int refused = 0; !acceptable(value); ++refused) {
+        if (refused == kMaxRefusedDraws) {
+            engine::LogError(
+                "MyMath.RandomExep: {}..{} gave nothing but values near {} in {} draws; giving {}", min, max,
+                Exeption, kMaxRefusedDraws, value);
+            return value;
+        }
+        value = draw();
+    }
+    return value;
+}
+
+}  // namespace
+
+float MyMath::RandomExep(float min, float max, float Exeption, bool Exact) {
+    return DrawExcept(
+        min, max, Exeption, [&] { return Random(min, max); },
+        [&](float v) { return Exact ? v != Exeption : !Approximately(v, Exeption, 0.025f); });
 }
 
 double MyMath::RandomExep(double min, double max, double Exeption, bool Exact) {
-    auto acceptable = [&](double v) { return Exact ? v != Exeption : !Approximately(v, Exeption, 0.01); };
-    if (min == max && !acceptable(min)) {
-        engine::LogError("MyMath.RandomExep: {}..{} holds no value apart from {}; giving {}", min, max,
-                         Exeption, min);
-        return min;
-    }
-    double draw = Random(min, max);
-    while (!acceptable(draw)) draw = Random(min, max);
-    return draw;
+    return DrawExcept(
+        min, max, Exeption, [&] { return Random(min, max); },
+        [&](double v) { return Exact ? v != Exeption : !Approximately(v, Exeption, 0.01); });
 }
 
 float MyMath::GetFloatByPercentVariation(float Orginal, float Variation) {

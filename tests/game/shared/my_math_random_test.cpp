@@ -179,6 +179,17 @@ TEST(MyMathRandom, RandomExepOfARangeWithNothingElseGivesTheExceptionLogged) {
     EXPECT_TRUE(log.Entries().empty());
 }
 
+TEST(MyMathRandom, RandomExepOfARangeInsideTheToleranceEndsLogged) {
+    // Every value of 10..10.1 is within 2.5 % of 10: no draw is ever acceptable.
+    testsupport::LogCapture log;
+    const float f = MyMath::RandomExep(10.0f, 10.1f, 10.0f, false);
+    EXPECT_GE(f, 10.0f);
+    EXPECT_LT(f, 10.1f);
+    const double d = MyMath::RandomExep(5.0, 5.01, 5.0, false);
+    EXPECT_GE(d, 5.0);
+    EXPECT_EQ(log.Messages(engine::LogKind::Error).size(), 2u);
+}
+
 TEST(MyMathRandom, VariationsComeFromTheEngineSourceNotTheSharedOne) {
     MyMath::Seed(21);
     const int expected = MyMath::Random(0, 1 << 30, false);
