@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "game/progress/game_settings.hpp"
 #include "game/progress/my_ja.hpp"
-#include "game/progress/my_text.hpp"
+#include "game/progress/save_file.hpp"
 #include "game/progress/values_to_save.hpp"
+#include "game/shared/game_settings.hpp"
+#include "game/shared/my_text.hpp"
 #include "game/shared/my_utilities.hpp"
 
 namespace {

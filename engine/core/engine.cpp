@@ -35,7 +35,22 @@ void SafeCall(Component& c, void (Component::*step)()) {
     }
 }
 
+static std::vector<void (*)()>& StaticsResets() {
+    static std::vector<void (*)()> resets;
+    return resets;
+}
+
+void Engine::AddStaticsReset(void (*reset)()) {
+    std::vector<void (*)()>& resets = StaticsResets();
+    if (std::find(resets.begin(), resets.end(), reset) == resets.end()) resets.push_back(reset);
+}
+
+void Engine::ResetStatics() {
+    for (void (*reset)() : StaticsResets()) reset();
+}
+
 Engine::Engine(std::unique_ptr<Clock> clock) : clock_(std::move(clock)), previous_(g_current) {
+    ResetStatics();
     g_current = this;
     scenes_ = std::make_unique<SceneManager>(*this);
 }
@@ -45,7 +60,9 @@ Engine::~Engine() {
     while (!roots_.empty()) DestroyNow(*roots_.back());
     scenes_.reset();
     modules_.clear();
+    attached_.clear();
     g_current = previous_;
+    ResetStatics();
 }
 
 Engine& Engine::Current() {

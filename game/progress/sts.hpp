@@ -134,8 +134,10 @@ class STS : public engine::Component {
     // Appends one entry to the log file, keeping it at its last 10000 lines.
     static void SaveLogs(std::string_view condition, std::string_view stackTrace, engine::LogKind type);
 
-    // Drops the process-wide state (record, caches, flags) as at program start: for tests.
-    static void ResetForTests();
+    // Drops the process-wide state (instance, record, caches, flags) as at program start; run by
+    // every new Engine and after every Engine (registered with the type), so each run of the
+    // game in a process starts as a new process would.
+    static void ResetStatics();
 
   private:
     void OnAppPause(bool paused);

@@ -8,9 +8,9 @@
 #include <type_traits>
 #include <variant>
 
-#include "game/progress/game_settings.hpp"
 #include "game/progress/my_ja.hpp"
-#include "game/progress/my_text.hpp"
+#include "game/shared/game_settings.hpp"
+#include "game/shared/my_text.hpp"
 #include "game/shared/my_utilities.hpp"
 
 namespace game {
@@ -38,7 +38,7 @@ auto Plain(const M& m) {
 }
 
 std::string SavePassphrase() {
-    return MyText::Base64Decode(GameSettings::Get().SavePassphraseBase64);
+    return GameSettings::Get().SavePassphrase();
 }
 
 std::int32_t HeaderNumber(std::string_view digits, const char* what) {
@@ -72,14 +72,15 @@ std::string ValuesToSave::SaveToString(bool Encrypt, std::int32_t versionGame, s
         text += MyJa::AddStringMJ(name, MyUtilities::ObjectToString(value), {});
     });
     if (!Encrypt) return text;
-    return MyText::AES_Encrypt(text, SavePassphrase(), kSaltIterations);
+    return MyText::AES_Encrypt(text, SavePassphrase(), kSaltIterations, GameSettings::Get().SaveSalt);
 }
 
 std::pair<std::int32_t, std::int32_t> ValuesToSave::LoadFromString(std::string_view savedStr,
                                                                    bool IsEncrypted) {
     std::string plain;
     if (IsEncrypted) {
-        plain = MyText::AES_Decrypt(savedStr, SavePassphrase(), kSaltIterations);
+        plain =
+            MyText::AES_Decrypt(savedStr, SavePassphrase(), kSaltIterations, GameSettings::Get().SaveSalt);
         savedStr = plain;
     }
     constexpr std::size_t header = kVersionDigits + kCountDigits;

@@ -16,8 +16,8 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/scene_manager.hpp"
 #include "engine/input/touch_input.hpp"
-#include "engine/sceneio/touch_script.hpp"
 #include "engine/platform/data_dir.hpp"
+#include "engine/sceneio/touch_script.hpp"
 #include "game/ball/roll_the_ball.hpp"
 #include "game/progress/level_control.hpp"
 #include "game/progress/sts.hpp"
@@ -28,17 +28,7 @@ namespace fs = std::filesystem;
 
 class LevelRuns : public ::testing::Test {
   protected:
-    LevelRuns() {
-        game::STS::ResetForTests();
-        game::LevelControl::ResetForTests();
-        game::RollTheBall::ResetStaticsForTests();
-    }
-    ~LevelRuns() override {
-        game::STS::ResetForTests();
-        game::LevelControl::ResetForTests();
-        game::RollTheBall::ResetStaticsForTests();
-        fs::remove_all(dir_);
-    }
+    ~LevelRuns() override { fs::remove_all(dir_); }
     // Plays `scene` with `touches` (by default its recorded ones; empty: none); returns the
     // runner's output.
     std::string Play(const std::string& scene, std::int64_t frames,
@@ -92,9 +82,9 @@ TEST_F(LevelRuns, LevelsPlayedOneAfterTheOtherInOneRunAreWonAlike) {
         std::string error;
         ASSERT_TRUE(engine.Scenes().LoadSceneNow(scene, &error)) << error;
         engine::TouchScript script;
-        ASSERT_TRUE(engine::ReadTouchScriptFile(fs::path(LODESTONE_TEST_CONTENT_DIR) / "solutions" /
-                                                    (std::string(scene) + ".json"),
-                                                script, &error))
+        ASSERT_TRUE(engine::ReadTouchScriptFile(
+            fs::path(LODESTONE_TEST_CONTENT_DIR) / "solutions" / (std::string(scene) + ".json"), script,
+            &error))
             << error;
         engine::TouchInput::Of(engine).Play(std::move(script));
         // Stopped soon after the win, with the finger still down, as the demo does.

@@ -13,11 +13,15 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/engine.hpp"
+#include "engine/core/game_object.hpp"
 #include "engine/platform/data_dir.hpp"
-#include "game/progress/game_settings.hpp"
 #include "game/progress/my_ja.hpp"
-#include "game/progress/my_text.hpp"
+#include "game/progress/save_file.hpp"
+#include "game/progress/sts.hpp"
 #include "game/progress/values_to_save.hpp"
+#include "game/shared/game_settings.hpp"
+#include "game/shared/my_text.hpp"
 
 namespace {
 
@@ -31,14 +35,8 @@ struct Outcome {
 
 class SaveToolTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        game::GameSettings::Set(game::GameSettings::Defaults());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        game::GameSettings::Set(game::GameSettings::Defaults());
-        fs::remove_all(dir_);
-    }
+    void SetUp() override { fs::create_directories(dir_); }
+    void TearDown() override { fs::remove_all(dir_); }
 
     fs::path File(const std::string& name, std::string_view contents) const {
         std::ofstream(dir_ / name, std::ios::binary) << contents;
@@ -46,13 +44,13 @@ class SaveToolTest : public ::testing::Test {
     }
     static Outcome Show(const std::optional<fs::path>& file) {
         std::ostringstream out, err;
-        const int code = app::SaveShow(file, out, err);
+        const int code = app::SaveShow(file, game::GameSettings::Defaults(), out, err);
         return {code, out.str(), err.str()};
     }
     static Outcome Write(const fs::path& json, const fs::path& file, std::string_view stdin_text = {}) {
         std::istringstream in{std::string(stdin_text)};
         std::ostringstream out, err;
-        const int code = app::SaveWrite(json, file, in, out, err);
+        const int code = app::SaveWrite(json, file, game::GameSettings::Defaults(), in, out, err);
         return {code, out.str(), err.str()};
     }
     // A save file written from `json` through the tool.
@@ -128,13 +126,34 @@ TEST_F(SaveToolTest, WriteThenShowGivesTheSameJson) {
     EXPECT_EQ(Show(dir_ / "again.df").out, shown.out);
 }
 
+// The game's own save, shown and written back by the tool: the same bytes, through the one module
+// that makes save files.
+TEST_F(SaveToolTest, TheToolWritesTheSameFileAsTheGame) {
+    const engine::ScopedPersistentDataPath data(dir_.string());
+    {
+        engine::Engine run;
+        engine::GameObject::Create("GameState").AddComponent<game::STS>();
+        game::STS::SetLevelStar("1", 3, 2);
+        game::STS::Record()->PlayedTime = 0.1;
+        run.NotifyAppQuit();
+    }
+    const auto bytes = [](const fs::path& p) {
+        std::ifstream f(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    };
+    const Outcome shown = Show(dir_ / "SF_1.df");
+    ASSERT_EQ(shown.code, 0) << shown.err;
+    ASSERT_EQ(Write("-", dir_ / "again.df", shown.out).code, 0);
+    EXPECT_EQ(bytes(dir_ / "again.df"), bytes(dir_ / "SF_1.df"));
+}
+
 TEST_F(SaveToolTest, WriteFillsWhatTheJsonLeavesOut) {
-    const Outcome shown = Show(Written(R"({"record": {"CurrentCoin": 12, "LevelsStars": "x"}})"));
+    const Outcome shown = Show(Written(R"({"record": {"CurrentCoin": 12, "MaxLevelPassed": "x"}})"));
     EXPECT_EQ(shown.code, 0) << shown.err;
     game::ValuesToSave expected;
     expected.PutFileCheckValues();
     expected.CurrentCoin = 12;
-    expected.LevelsStars = "x";
+    expected.MaxLevelPassed = "x";
     EXPECT_EQ(shown.out,
               app::SaveRecordToJson(expected, game::MyText::GameVersionToInt(game::AppVersion), 0) + "\n");
 
@@ -157,12 +176,11 @@ TEST_F(SaveToolTest, BrokenFilesEndWithOneMessage) {
         return std::string(std::istreambuf_iterator<char>(f), {});
     }();
     // Encrypted under another pass phrase, and a valid cipher text of something that is no save.
-    game::GameSettings other = game::GameSettings::Defaults();
-    other.SavePassphraseBase64 = game::MyText::Base64Encode("a different pass phrase of forty-two chars");
-    game::GameSettings::Set(other);
-    const std::string foreign = game::ValuesToSave{}.SaveToString(true, 0, 0);
-    game::GameSettings::Set(game::GameSettings::Defaults());
-    const std::string pass = game::MyText::Base64Decode(game::GameSettings::Get().SavePassphraseBase64);
+    const game::CipherSalt salt = game::GameSettings::Defaults().SaveSalt;
+    const std::string foreign =
+        game::SaveFile::Encode(game::SaveFile::AsWritten(game::ValuesToSave{}), 0, 0,
+                               game::SaveKey{"a different pass phrase of forty-two chars", salt});
+    const std::string pass = game::GameSettings::Defaults().SavePassphrase();
 
     fs::create_directories(dir_ / "folder");
     const struct {
@@ -179,7 +197,7 @@ TEST_F(SaveToolTest, BrokenFilesEndWithOneMessage) {
         {"truncated to whole blocks", File("blocks", good.substr(0, 3 + 64))},
         {"another pass phrase", File("foreign", foreign)},
         {"not encrypted", File("plain", game::ValuesToSave{}.SaveToString(false, 0, 0))},
-        {"a cipher text of no save", File("nosave", game::MyText::AES_Encrypt("hello", pass, 1000))},
+        {"a cipher text of no save", File("nosave", game::MyText::AES_Encrypt("hello", pass, 1000, salt))},
     };
     for (const auto& c : cases) {
         const Outcome r = Show(c.file);

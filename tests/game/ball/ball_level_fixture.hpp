@@ -121,12 +121,7 @@ struct BallLevel {
     BallLevel() : BallLevel([](game::LevelProperties&) {}) {}
     ~BallLevel() { ResetGlobals(); }
 
-    static void ResetGlobals() {
-        game::RollTheBall::ResetStaticsForTests();
-        game::ClassHint_CP::CAN = {};
-        game::ClassHint_CP::NextPos = Vec3(0, 0, 0);
-        engine::ui::UICamera::SetLastHitPoint(Vec3(0, 0, 0));
-    }
+    static void ResetGlobals() { engine::ui::UICamera::SetLastHitPoint(Vec3(0, 0, 0)); }
 
     Vec3 MagnetPos() const { return magnet->GetTransform().Position(); }
     Vec2 BallPos() const { return body->Position(); }

@@ -1,5 +1,5 @@
 // The game's configuration values: the shipped file, the environment over it, bad values.
-#include "game/progress/game_settings.hpp"
+#include "game/shared/game_settings.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/engine.hpp"
 #include "tests/support/log_capture.hpp"
 
 namespace {
@@ -18,7 +19,6 @@ class GameSettingsTest : public ::testing::Test {
     void TearDown() override {
         for (const char* v : {"LODESTONE_SAVE_SALT_HEX", "LODESTONE_PROBE_PORT", "LODESTONE_STORE_PAGE"})
             ::unsetenv(v);
-        game::GameSettings::Set(game::GameSettings::Defaults());
         fs::remove_all(dir_);
     }
     fs::path Content(const std::string& settings) {
@@ -30,7 +30,7 @@ class GameSettingsTest : public ::testing::Test {
 };
 
 TEST_F(GameSettingsTest, ShippedFileHoldsTheDefaults) {
-    const game::GameSettings& s = game::GameSettings::Reload(LODESTONE_TEST_CONTENT_DIR);
+    const game::GameSettings s = game::GameSettings::Read(LODESTONE_TEST_CONTENT_DIR);
     const game::GameSettings d = game::GameSettings::Defaults();
     EXPECT_EQ(s.SavePassphraseBase64, d.SavePassphraseBase64);
     EXPECT_EQ(s.SavePassphraseBase64.size(), 56u);
@@ -44,6 +44,7 @@ TEST_F(GameSettingsTest, ShippedFileHoldsTheDefaults) {
 TEST_F(GameSettingsTest, EnvironmentOverridesTheFileAndBadValuesKeepTheDefault) {
     const fs::path dir =
         Content(R"({"save": {"salt_hex": "0001020304050607"}, "store": {"page": "from-file"}})");
+    const engine::Engine running;
     EXPECT_EQ(game::GameSettings::Reload(dir).SaveSalt,
               (std::array<std::uint8_t, 8>{0, 1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(game::GameSettings::Get().StorePage, "from-file");
@@ -52,7 +53,7 @@ TEST_F(GameSettingsTest, EnvironmentOverridesTheFileAndBadValuesKeepTheDefault) 
     ::setenv("LODESTONE_SAVE_SALT_HEX", "not hex at all!!", 1);
     ::setenv("LODESTONE_PROBE_PORT", "70000", 1);
     testsupport::LogCapture log;
-    const game::GameSettings& s = game::GameSettings::Reload(dir);
+    const game::GameSettings s = game::GameSettings::Read(dir);
     EXPECT_EQ(s.StorePage, "from-env");
     EXPECT_EQ(s.SaveSalt, game::GameSettings::Defaults().SaveSalt);
     EXPECT_EQ(s.ProbePort, 80);
@@ -62,7 +63,7 @@ TEST_F(GameSettingsTest, EnvironmentOverridesTheFileAndBadValuesKeepTheDefault) 
 
 TEST_F(GameSettingsTest, MalformedFileIsReportedAndDefaultsServe) {
     testsupport::LogCapture log;
-    const game::GameSettings& s = game::GameSettings::Reload(Content("{\"save\": [1, 2]}"));
+    const game::GameSettings s = game::GameSettings::Read(Content("{\"save\": [1, 2]}"));
     EXPECT_EQ(s.SavePassphraseBase64, game::GameSettings::Defaults().SavePassphraseBase64);
     EXPECT_TRUE(log.Contains("settings.json"));
 }

@@ -17,7 +17,7 @@
 #include <variant>
 #include <vector>
 
-#include "game/progress/my_text.hpp"
+#include "game/shared/my_text.hpp"
 #include "game/shared/my_utilities.hpp"
 
 namespace game {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/progress/my_text.hpp"
+#include "game/shared/my_text.hpp"
 #include "game/shared/my_utilities.hpp"
 
 namespace {
