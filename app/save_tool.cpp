@@ -47,6 +47,8 @@ constexpr Bits<F> kPlainNaN = static_cast<Bits<F>>(sizeof(F) == 4 ? 0x7fc00000ul
 // 0.1f shows as 0.1), and the values JSON has no number for as texts that `write` reads back.
 template <class F>
 PlainJson FloatJson(F f) {
+    // "-0" would read back as the whole number 0: the sign of a zero needs a fraction to travel.
+    if (f == 0 && std::signbit(f)) return PlainJson::Number("-0.0");
     if (std::isfinite(f)) return PlainJson::Number(fmt::format("{}", f));
     if (std::isinf(f)) return PlainJson::Text(f > 0 ? "Infinity" : "-Infinity");
     const Bits<F> bits = std::bit_cast<Bits<F>>(f);

@@ -4,10 +4,14 @@
 #include "game/progress/sts.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,10 +26,12 @@
 #include "game/progress/level_control.hpp"
 #include "game/progress/my_ja.hpp"
 #include "game/progress/save_aside.hpp"
+#include "game/progress/save_file.hpp"
 #include "game/progress/values_to_save.hpp"
 #include "game/shared/game_settings.hpp"
 #include "game/shared/msg_box.hpp"
 #include "game/shared/my_text.hpp"
+#include "game/shared/my_utilities.hpp"
 #include "game/ui/ui_manager.hpp"
 #include "tests/engine/net/loopback.hpp"
 #include "tests/support/log_capture.hpp"
@@ -432,6 +438,160 @@ TEST_F(Sts, AnUnreadableSaveFileFailsTheLoadAndIsKeptAsideOnceBeforeTheNextSave)
         EXPECT_TRUE(STS::LoadOK);
         EXPECT_EQ(STS::GetLevelStars("3"), 2);
     }
+}
+
+// The plain save string of a save file, and a save file of a save string, under the shipped key.
+std::string Plain(const std::string& file) {
+    const game::GameSettings d = game::GameSettings::Defaults();
+    return game::MyText::AES_Decrypt(std::string_view(file).substr(3), d.SavePassphrase(), 1000, d.SaveSalt);
+}
+std::string Sealed(const std::string& plain) {
+    const game::GameSettings d = game::GameSettings::Defaults();
+    return "\xEF\xBB\xBF" + game::MyText::AES_Encrypt(plain, d.SavePassphrase(), 1000, d.SaveSalt);
+}
+// The save string with the data of one member replaced (or the whole record cut out, for none).
+std::string WithMember(std::string plain, const std::string& name, std::optional<std::string> data) {
+    const std::string start = std::string(MyJa::MjSta) + name + std::string(MyJa::MjMid);
+    const std::size_t at = plain.find(start);
+    const std::size_t end = plain.find(MyJa::MjEnd, at) + MyJa::MjEnd.size();
+    plain.replace(at, end - at, data ? MyJa::AddStringMJ(name, *data, "") : "");
+    return plain;
+}
+
+// A file that decrypts, holds the check values and still lost part of what it held reads as
+// damaged: the load fails, the log says so, and the file is kept aside before the next save.
+TEST_F(Sts, AFileThatReadsOnlyInPartIsTreatedAsDamaged) {
+    Start();
+    STS::SetLevelStar("1", 3, 0);
+    engine_->NotifyAppQuit();
+    const std::string plain = Plain(ReadFile(SaveFile()));
+    const std::string stars = game::MyUtilities::ObjectToString(std::string(Rec().LevelsStars));
+    const auto table = [](std::string text) { return game::MyUtilities::ObjectToString(std::move(text)); };
+
+    const struct {
+        const char* what;
+        std::string plain;
+    } cases[] = {
+        {"a member missing", WithMember(plain, "LevelsStars", std::nullopt)},
+        {"text between records", WithMember(plain, "Music", std::nullopt) + "Music"},
+        {"a table cut short", WithMember(plain, "LevelsStars", table(Rec().LevelsStars.substr(0, 200)))},
+        {"a table entry that is no number",
+         WithMember(plain, "LevelsStars", table(MyJa::EditStringMJ("7", "-x", Rec().LevelsStars)))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string damaged = Sealed(c.plain);
+        WriteFile(SaveFile(), damaged);
+        const std::size_t kept_before = Kept().size();
+        NewEngine();
+        log_.Clear();
+        Start();
+        EXPECT_FALSE(STS::LoadOK);
+        EXPECT_TRUE(log_.Contains("damaged")) << log_.All();
+        STS::CI->SaveGame();
+        ASSERT_EQ(Kept().size(), kept_before + 1);
+        EXPECT_EQ(Kept().back(), damaged);
+    }
+}
+
+// Single-bit flips all over a save file: whatever a flipped file is still taken for a sound one
+// holds every level of every table it held.
+TEST(SaveFileFlips, NoAcceptedFlipLosesATable) {
+    engine::Engine run;
+    game::ValuesToSave v;
+    for (std::string_view name : game::LevelControl::Levels) {
+        v.LevelsStars = MyJa::AddStringMJ(name, "2", v.LevelsStars);
+        v.LevelsCoins = MyJa::AddStringMJ(name, "0", v.LevelsCoins);
+        v.LevelsHints = MyJa::AddStringMJ(name, "3", v.LevelsHints);
+        v.LevelsHasSeen = MyJa::AddStringMJ(name, "1", v.LevelsHasSeen);
+        v.LevelsOtherDetails = MyJa::AddStringMJ(name, "0", v.LevelsOtherDetails);
+    }
+    const game::SaveKey key = game::SaveKey::Of(game::GameSettings::Defaults());
+    const std::string file = game::SaveFile::Encode(game::SaveFile::AsWritten(v), 1, 0, key);
+    int accepted = 0;
+    const std::size_t flips = 600;
+    for (std::size_t i = 0; i < flips; ++i) {
+        std::string flipped = file;
+        const std::size_t bit = i * (file.size() * 8 / flips);
+        flipped[bit / 8] = static_cast<char>(flipped[bit / 8] ^ (1 << (bit % 8)));
+        game::ValuesToSave read;
+        try {
+            const game::SaveFile::Decoded d = game::SaveFile::Decode(flipped, read, key);
+            if (d.Partial || !read.HoldsFileCheckValues()) continue;
+        } catch (const std::exception&) {
+            continue;
+        }
+        ++accepted;
+        for (const std::string* table : {&read.LevelsStars, &read.LevelsCoins, &read.LevelsHints,
+                                         &read.LevelsHasSeen, &read.LevelsOtherDetails})
+            EXPECT_EQ(MyJa::GetAllInDicFromMJ(*table).value_or(std::map<std::string, std::string>{}).size(),
+                      game::LevelControl::Levels.size())
+                << "bit " << bit;
+    }
+    EXPECT_LT(accepted, static_cast<int>(flips));
+}
+
+// A run under another pass phrase, then one under the right one: both failed loads set the file
+// aside, and the good save is among the copies, ready to be put back.
+TEST_F(Sts, TwoFailedLoadsInARowStillKeepTheGoodSave) {
+    Start();
+    STS::SetLevelStar("1", 3, 0);
+    engine_->NotifyAppQuit();
+    const std::string good = ReadFile(SaveFile());
+
+    game::GameSettings other = game::GameSettings::Defaults();
+    other.SavePassphraseBase64 = game::MyText::Base64Encode("another pass phrase of forty-two characters");
+    UseSettings(other);
+    NewEngine();
+    Start();
+    EXPECT_FALSE(STS::LoadOK);
+    engine_->NotifyAppQuit();  // the good file aside, then one under the other pass phrase
+
+    UseSettings(game::GameSettings::Defaults());
+    NewEngine();
+    Start();
+    EXPECT_FALSE(STS::LoadOK);
+    engine_->NotifyAppQuit();
+
+    const auto kept = game::SaveAside::List(SaveFile(), nullptr).value();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(ReadFile(kept[0]), good);
+    std::string aside, error;
+    ASSERT_TRUE(game::SaveAside::Restore(SaveFile(), kept[0].filename().string(), &aside, &error)) << error;
+    EXPECT_FALSE(aside.empty());
+    NewEngine();  // the next start, without a quit of the run before it
+    Start();
+    EXPECT_TRUE(STS::LoadOK);
+    EXPECT_EQ(STS::GetLevelStars("1"), 3);
+    EXPECT_FALSE(game::SaveAside::Restore(SaveFile(), "../SF_1.df", &aside, &error));  // only a listed copy
+}
+
+// The temporaries a killed save leaves are removed by the next save when their writer is gone or
+// they are old; a live writer's, and every file of another name, stay.
+TEST_F(Sts, TheNextSaveRemovesStaleTemporariesOfItsOwnOnly) {
+    Start();
+    const auto make = [&](const std::string& name) {
+        WriteFile(dir_ / name, "x");
+        return dir_ / name;
+    };
+    pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);  // a pid whose writer is gone
+    const std::string live = std::to_string(::getppid());
+    const fs::path gone = make(".SF_1.df.tmp-" + std::to_string(child) + "-3-0");
+    const fs::path running = make(".SF_1.df.tmp-" + live + "-0-0");
+    const fs::path old = make(".SF_1.df.tmp-" + live + "-1-0");
+    fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    const fs::path others[] = {make(".SF_1.df.tmp-" + std::to_string(child) + "-x-0"),
+                               make(".Log.txt.tmp-" + std::to_string(child) + "-0-0"),
+                               make("SF_1.df.tmp-" + std::to_string(child) + "-0-0"), make("notes.txt")};
+    STS::CI->SaveGame();
+    EXPECT_FALSE(fs::exists(gone));
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_TRUE(fs::exists(running));
+    for (const fs::path& p : others) EXPECT_TRUE(fs::exists(p)) << p;
+    EXPECT_TRUE(fs::exists(SaveFile()));
 }
 
 TEST_F(Sts, AFailedWriteIsLoggedAndTheNextSaveTriesAgain) {
