@@ -66,10 +66,19 @@ std::string ValuesToSave::SaveToString(bool Encrypt, std::int32_t versionGame, s
     const std::int32_t version = std::clamp<std::int32_t>(versionGame, 0, 2000000000);
     const std::int32_t count = std::clamp<std::int32_t>(ChCount, 0, 99999);
     std::string text = fmt::format("{:010}{:05}", version, count);
+    // Room for the tables as Base64 and the rest, so that the text grows once.
+    text.reserve(4 *
+                     (LevelsStars.size() + LevelsCoins.size() + LevelsHints.size() + LevelsHasSeen.size() +
+                      LevelsOtherDetails.size() + GameVersionS.size() + CheckStr.size() +
+                      MaxLevelPassed.size()) /
+                     3 +
+                 4096);
     ForEachMember(*this, [&](const char* name, const auto& member) {
         using P = decltype(Plain(member));
         const SerialValue value(std::in_place_type<P>, Plain(member));
-        text += MyJa::AddStringMJ(name, MyUtilities::ObjectToString(value), {});
+        // The record MyJa::AddStringMJ makes, written in place.
+        text.append(MyJa::MjSta).append(name).append(MyJa::MjMid);
+        text.append(MyUtilities::ObjectToString(value)).append(MyJa::MjEnd);
     });
     if (!Encrypt) return text;
     return MyText::AES_Encrypt(text, SavePassphrase(), kSaltIterations, GameSettings::Get().SaveSalt);

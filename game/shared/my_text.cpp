@@ -35,13 +35,31 @@ struct KeyAndIv {
     const unsigned char* Iv() const { return bytes.data() + kKeySize; }
 };
 
+// The algorithms, looked up once: OpenSSL would otherwise look them up by name on every call,
+// which costs a save a tenth of its key derivation. They stay for the life of the program.
+const EVP_MD* Sha1() {
+    static const EVP_MD* const md = [] {
+        const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+        return fetched ? fetched : EVP_sha1();
+    }();
+    return md;
+}
+
+const EVP_CIPHER* Aes128Cbc() {
+    static const EVP_CIPHER* const cipher = [] {
+        const EVP_CIPHER* fetched = EVP_CIPHER_fetch(nullptr, "AES-128-CBC", nullptr);
+        return fetched ? fetched : EVP_aes_128_cbc();
+    }();
+    return cipher;
+}
+
 void Derive(KeyAndIv& out, std::span<const std::uint8_t> password, int iterations, const CipherSalt& salt) {
     if (iterations < 1)
         throw CodecError("cipher: the iteration count must be 1 or more, not " + std::to_string(iterations));
     if (password.size() > static_cast<std::size_t>(INT_MAX))
         throw CodecError("cipher: the password is too long");
     if (PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(password.data()), static_cast<int>(password.size()),
-                          salt.data(), static_cast<int>(salt.size()), iterations, EVP_sha1(),
+                          salt.data(), static_cast<int>(salt.size()), iterations, Sha1(),
                           static_cast<int>(out.bytes.size()), out.bytes.data()) != 1)
         throw CodecError("cipher: the key derivation failed");
 }
@@ -57,7 +75,7 @@ std::vector<std::uint8_t> RunCipher(bool encrypt, std::span<const std::uint8_t> 
     Derive(secret, password, iterations, salt);
     std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(EVP_CIPHER_CTX_new());
     // PKCS#7 padding is the context's default.
-    if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, secret.Key(), secret.Iv(),
+    if (!ctx || EVP_CipherInit_ex(ctx.get(), Aes128Cbc(), nullptr, secret.Key(), secret.Iv(),
                                   encrypt ? 1 : 0) != 1)
         throw CodecError("cipher: AES could not be set up");
     std::vector<std::uint8_t> out(bytes.size() + kBlockSize);
