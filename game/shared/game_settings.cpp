@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "engine/core/engine.hpp"
-#include "engine/core/scene_manager.hpp"
 #include "engine/platform/log.hpp"
+#include "engine/sceneio/scene_manager.hpp"
 #include "engine/sceneio/settings_file.hpp"
 #include "game/shared/my_text.hpp"
 
@@ -116,7 +116,7 @@ const GameSettings& GameSettings::Get() {
     }
     engine::Engine& running = engine::Engine::Current();
     InForce& in_force = running.Attached<InForce>();
-    if (!in_force.settings) in_force.settings = Read(running.Scenes().ContentDir());
+    if (!in_force.settings) in_force.settings = Read(engine::SceneManager::Of(running).ContentDir());
     return *in_force.settings;
 }
 

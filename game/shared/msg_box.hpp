@@ -11,7 +11,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/ref.hpp"
-#include "engine/routine/routine.hpp"
+#include "engine/core/routine.hpp"
 #include "engine/ui/label.hpp"
 
 namespace game {

@@ -14,9 +14,9 @@
 #include "app/headless.hpp"
 #include "app/outcome.hpp"
 #include "engine/core/engine.hpp"
-#include "engine/core/scene_manager.hpp"
 #include "engine/input/touch_input.hpp"
 #include "engine/platform/data_dir.hpp"
+#include "engine/sceneio/scene_manager.hpp"
 #include "engine/sceneio/touch_script.hpp"
 #include "game/ball/roll_the_ball.hpp"
 #include "game/progress/level_control.hpp"
@@ -76,11 +76,11 @@ TEST_F(LevelRuns, WithoutPassWallTheBarrierHoldsTheBall) {
 
 TEST_F(LevelRuns, LevelsPlayedOneAfterTheOtherInOneRunAreWonAlike) {
     engine::Engine engine;
-    engine.Scenes().SetContentDir(LODESTONE_TEST_CONTENT_DIR);
+    engine::SceneManager::Of(engine).SetContentDir(LODESTONE_TEST_CONTENT_DIR);
     for (const char* scene : {"Lvl1", "Lvl2", "Lvl1"}) {
         SCOPED_TRACE(scene);
         std::string error;
-        ASSERT_TRUE(engine.Scenes().LoadSceneNow(scene, &error)) << error;
+        ASSERT_TRUE(engine::SceneManager::Of(engine).LoadSceneNow(scene, &error)) << error;
         engine::TouchScript script;
         ASSERT_TRUE(engine::ReadTouchScriptFile(
             fs::path(LODESTONE_TEST_CONTENT_DIR) / "solutions" / (std::string(scene) + ".json"), script,
