@@ -36,11 +36,16 @@ run_once() {
     pid=$!
 }
 
-# A clean run first: a good save to lose, and how long a run takes (in milliseconds).
-start=$(date +%s%N)
-run_once
-wait "$pid"
-span_ms=$(( ($(date +%s%N) - start) / 1000000 ))
+# Clean runs first: a good save to lose, and how long a run takes (the shortest of three, in
+# milliseconds).
+span_ms=
+for _ in 1 2 3; do
+    start=$(date +%s%N)
+    run_once
+    wait "$pid"
+    took=$(( ($(date +%s%N) - start) / 1000000 ))
+    if [ -z "$span_ms" ] || [ "$took" -lt "$span_ms" ]; then span_ms=$took; fi
+done
 [ "$span_ms" -ge 1 ] || span_ms=1
 "$game" save show "$save" >/dev/null 2>&1 || { echo "the clean run left no good save" >&2; exit 1; }
 
@@ -51,13 +56,16 @@ i=0
 while [ "$i" -lt "$runs" ]; do
     i=$((i + 1))
     before=$(temporaries)
-    # A moment between half and all of a run's span, in microseconds.
-    delay_us=$(( span_ms * 500 + ( $(od -An -N4 -tu4 /dev/urandom) % (span_ms * 600 + 1) ) ))
+    # A moment between 0.4 and 1.2 of a run's span, in microseconds.
+    delay_us=$(( span_ms * 400 + ( $(od -An -N4 -tu4 /dev/urandom) % (span_ms * 800 + 1) ) ))
     run_once
     sleep "$(printf '%d.%06d' $((delay_us / 1000000)) $((delay_us % 1000000)))"
     if kill -9 "$pid" 2>/dev/null; then killed_in_time=$((killed_in_time + 1)); fi
     wait "$pid" 2>/dev/null || true
-    "$game" save show "$save" >/dev/null 2>&1 || lost=$((lost + 1))
+    if ! "$game" save show "$save" >/dev/null 2>"$work/show.err"; then
+        lost=$((lost + 1))
+        [ "$lost" -eq 1 ] && echo "after kill $i: $(cat "$work/show.err")" >&2
+    fi
     after=$(temporaries)
     [ "$after" -gt "$before" ] && left=$((left + after - before))
 done
