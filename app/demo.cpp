@@ -11,7 +11,6 @@
 #include "app/stop_signals.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/input/touch_input.hpp"
-#include "engine/platform/app_events.hpp"
 #include "engine/platform/data_dir.hpp"
 #include "engine/render/sdl/module.hpp"
 #include "engine/render/sdl/picture.hpp"
@@ -172,7 +171,7 @@ int RunDemo(const DemoOptions& options, std::ostream& out, std::ostream& err) {
         if (StopSignals::Caught() != 0) break;
     }
     // The game saves here, with the last level still standing.
-    engine::NotifyAppQuit();
+    engine.NotifyAppQuit();
     const int stop = StopSignals::Caught();
     err << "lodestone: demo pictures in " << shots.string() << "\n";
     if (stop != 0) return 128 + stop;

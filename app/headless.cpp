@@ -9,7 +9,6 @@
 #include "app/stop_signals.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/input/touch_input.hpp"
-#include "engine/platform/app_events.hpp"
 #include "engine/render/sdl/module.hpp"
 #include "engine/sceneio/scene_manager.hpp"
 #include "engine/sceneio/touch_script.hpp"
@@ -29,7 +28,7 @@ FramesRun RunFramesUntilStopped(engine::Engine& engine, std::int64_t frames,
     }
     // The game saves here; the handlers stay in place so that a second signal cannot cut the
     // save short.
-    engine::NotifyAppQuit();
+    engine.NotifyAppQuit();
     return run;
 }
 

@@ -23,8 +23,8 @@
 #include "app/headless.hpp"
 #include "app/save_tool.hpp"
 #include "app/window.hpp"
-#include "game/progress/game_settings.hpp"
 #include "game/register_types.hpp"
+#include "game/shared/game_settings.hpp"
 
 namespace {
 
@@ -100,6 +100,17 @@ int main(int argc, char** argv) {
     write->add_option("JSON", write_json, "JSON file, or - for stdin")->required();
     write->add_option("FILE", write_file, "Save file to write")->required();
     write->fallthrough();
+    std::optional<std::string> kept_file;
+    CLI::App* kept = save->add_subcommand("kept", "List the copies of a save file that the game set aside");
+    kept->add_option("FILE", kept_file, "Save file (default: the player's own)");
+    kept->fallthrough();
+    std::string restore_name;
+    std::optional<std::string> restore_file;
+    CLI::App* restore =
+        save->add_subcommand("restore", "Put a copy that the game set aside back as the save file");
+    restore->add_option("NAME", restore_name, "The copy, as `save kept` lists it")->required();
+    restore->add_option("FILE", restore_file, "Save file (default: the player's own)");
+    restore->fallthrough();
 
     try {
         cli.parse(argc, argv);
@@ -120,14 +131,15 @@ int main(int argc, char** argv) {
     }
     if (*save) {
         try {
+            const auto path_of = [](const std::optional<std::string>& f) {
+                return f ? std::optional<std::filesystem::path>(*f) : std::nullopt;
+            };
+            if (*kept) return app::SaveKept(path_of(kept_file), std::cout, std::cerr);
+            if (*restore) return app::SaveRestore(restore_name, path_of(restore_file), std::cout, std::cerr);
             // The pass phrase and salt of the content folder's settings.
-            game::GameSettings::Reload(options.content_dir);
-            if (*show) {
-                std::optional<std::filesystem::path> file;
-                if (show_file) file = *show_file;
-                return app::SaveShow(file, std::cout, std::cerr);
-            }
-            return app::SaveWrite(write_json, write_file, std::cin, std::cout, std::cerr);
+            const game::GameSettings settings = game::GameSettings::Read(options.content_dir);
+            if (*show) return app::SaveShow(path_of(show_file), settings, std::cout, std::cerr);
+            return app::SaveWrite(write_json, write_file, settings, std::cin, std::cout, std::cerr);
         } catch (const std::exception& e) {
             std::cerr << "lodestone save: " << e.what() << "\n";
             return 1;

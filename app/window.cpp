@@ -16,7 +16,6 @@
 #include "engine/camera/camera.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/input/touch_input.hpp"
-#include "engine/platform/app_events.hpp"
 #include "engine/render/sdl/module.hpp"
 #include "engine/render/sdl/picture.hpp"
 #include "engine/render/sdl/scene_renderer.hpp"
@@ -77,7 +76,7 @@ class PauseState {
     void Change(bool& which, bool on) {
         const bool before = Paused();
         which = on;
-        if (Paused() != before) engine::NotifyAppPause(Paused());
+        if (Paused() != before) engine::Engine::Current().NotifyAppPause(Paused());
     }
     bool by_key_ = false;
     bool by_window_ = false;
@@ -324,7 +323,7 @@ std::optional<int> RunWindow(const WindowOptions& options, std::ostream& out, st
     }
 
     // The game saves here, with the world still standing.
-    engine::NotifyAppQuit();
+    engine.NotifyAppQuit();
     out << OutcomeLine(engine::SceneManager::Of(engine).ActiveSceneName(), frames) << std::endl;
     if (frames > 0) {
         SDL_RendererInfo info{};

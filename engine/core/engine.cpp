@@ -34,7 +34,22 @@ void SafeCall(Component& c, void (Component::*step)()) {
     }
 }
 
+static std::vector<void (*)()>& StaticsResets() {
+    static std::vector<void (*)()> resets;
+    return resets;
+}
+
+void Engine::AddStaticsReset(void (*reset)()) {
+    std::vector<void (*)()>& resets = StaticsResets();
+    if (std::find(resets.begin(), resets.end(), reset) == resets.end()) resets.push_back(reset);
+}
+
+void Engine::ResetStatics() {
+    for (void (*reset)() : StaticsResets()) reset();
+}
+
 Engine::Engine(std::unique_ptr<Clock> clock) : clock_(std::move(clock)), previous_(g_current) {
+    ResetStatics();
     g_current = this;
 }
 
@@ -43,7 +58,9 @@ Engine::~Engine() {
     while (!roots_.empty()) DestroyNow(*roots_.back());
     found_modules_.clear();
     modules_.clear();
+    attached_.clear();
     g_current = previous_;
+    ResetStatics();
 }
 
 Engine& Engine::Current() {

@@ -2,6 +2,14 @@
 // Engine: the running world and its frame loop. One Engine is current at a time (the game's
 // static calls reach it through Engine::Current()); tests make their own.
 //
+// Everything that belongs to one running game lives on its Engine or on what the Engine owns:
+// the world, the clocks, the routines, the modules, the app's pause and quit reports, and the
+// per-game state of the layers above (Attached<T>, the game's settings for one). The few
+// process-wide statics that the game keeps on purpose (its singletons' instance slots, its
+// static events, the save record) are cleared through the statics resets below, which run
+// when an Engine is created and again when it is destroyed: every Engine starts clean, and a
+// second one in the same process finds nothing of the first.
+//
 // One frame, in this order:
 //   1. advance the clocks (scaled delta = min(real delta, cap) × time scale)
 //   2. Start for components enabled since the last frame
@@ -21,8 +29,11 @@
 // Modules take part in the order they were added; one added during a phase (a component that
 // installs its service on Awake inside a physics callback) joins that phase at once.
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <typeinfo>
 #include <vector>
 
@@ -31,6 +42,7 @@
 #include "engine/core/project_settings.hpp"
 #include "engine/core/scheduler.hpp"
 #include "engine/core/time.hpp"
+#include "engine/event/event.hpp"
 
 namespace engine {
 
@@ -63,6 +75,37 @@ class Engine {
 
     static Engine& Current();
     static bool HasCurrent();
+
+    // --- statics resets ------------------------------------------------------------------------
+    // Code above the engine that keeps process-wide statics for the running game adds the one
+    // function that clears them, once (the game does it where it registers its types; adding
+    // the same function again does nothing). Every reset runs, in the order added, at the
+    // start of each Engine's constructor and at the end of its destructor, after the world is
+    // torn down. Main thread only.
+    static void AddStaticsReset(void (*reset)());
+    // Runs every reset now (what a new Engine does first).
+    static void ResetStatics();
+
+    // --- the app as a whole --------------------------------------------------------------------
+    // The platform's reports (the desktop window, the headless runner) reach the running game
+    // here. AppPause fires with true when the app goes to the background and false when it comes
+    // back, once per report, even a second pause without a resume; AppQuit fires once per report
+    // that the app is about to end, before the world is torn down. A signal handler must not call
+    // these (they run game code): it sets a flag that the frame loop reads between frames.
+    Event<bool>& AppPause() { return app_pause_; }
+    Event<>& AppQuit() { return app_quit_; }
+    void NotifyAppPause(bool paused) { app_pause_.Invoke(paused); }
+    void NotifyAppQuit() { app_quit_.Invoke(); }
+
+    // --- per-game state of the layers above ------------------------------------------------------
+    // One default-made T per engine, made on first use and destroyed with the engine (after the
+    // world). For state that belongs to one running game but not to the engine itself.
+    template <class T>
+    T& Attached() {
+        std::shared_ptr<void>& slot = attached_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
 
     void Frame();
     void RunFrames(std::int64_t count) {
@@ -151,6 +194,9 @@ class Engine {
     std::vector<Ref<Component>> pending_start_;
     std::vector<Ref<Object>> destroy_queue_;
     Engine* previous_ = nullptr;
+    Event<bool> app_pause_;
+    Event<> app_quit_;
+    std::map<std::type_index, std::shared_ptr<void>> attached_;
 };
 
 // Runs a lifecycle step, logging (not propagating) an exception that escapes it, so that one

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/engine.hpp"
 #include "engine/core/time.hpp"
 #include "engine/particles/particle_system.hpp"
 #include "engine/physics/collider2d.hpp"
@@ -58,6 +59,8 @@ void DeclareRollTheBall(engine::TypeBuilder<RollTheBall>& t) {
 }  // namespace
 
 void RegisterRollTheBallTypes() {
+    engine::Engine::AddStaticsReset(&RollTheBall::ResetStatics);
+    engine::Engine::AddStaticsReset(&ClassHint_CP::ResetStatics);
     LODESTONE_REGISTER_ENUM(RollTheBall::DieMethod, {"ByMagnetTrap", RollTheBall::DieMethod::ByMagnetTrap},
                             {"ByLaserTrap", RollTheBall::DieMethod::ByLaserTrap},
                             {"BlackHole", RollTheBall::DieMethod::BlackHole});
@@ -75,7 +78,7 @@ bool RollTheBall::PassObstacles = false;
 StaticValues::BallSpeedMode RollTheBall::BSM = StaticValues::BallSpeedMode::Zero;
 int RollTheBall::AbilitiesState = 0;
 
-void RollTheBall::ResetStaticsForTests() {
+void RollTheBall::ResetStatics() {
     _CI = nullptr;
     GameJustEnded = {};
     BallAbilitiesChange = {};

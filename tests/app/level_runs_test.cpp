@@ -32,17 +32,7 @@ namespace fs = std::filesystem;
 
 class LevelRuns : public ::testing::Test {
   protected:
-    LevelRuns() {
-        game::STS::ResetForTests();
-        game::LevelControl::ResetForTests();
-        game::RollTheBall::ResetStaticsForTests();
-    }
-    ~LevelRuns() override {
-        game::STS::ResetForTests();
-        game::LevelControl::ResetForTests();
-        game::RollTheBall::ResetStaticsForTests();
-        fs::remove_all(dir_);
-    }
+    ~LevelRuns() override { fs::remove_all(dir_); }
     // Plays `scene` with `touches` (by default its recorded ones; empty: none); returns the
     // runner's output.
     std::string Play(const std::string& scene, std::int64_t frames,
@@ -130,9 +120,6 @@ void CollectParticles(const engine::particles::ParticleSimulation& simulation, c
 TEST_F(LevelRuns, ParticlesAreTheSameWithAndWithoutAPictureTaken) {
     const fs::path picture = dir_ / "midway.png";
     const auto play = [&](bool with_picture) {
-        game::STS::ResetForTests();
-        game::LevelControl::ResetForTests();
-        game::RollTheBall::ResetStaticsForTests();
         engine::Engine engine;
         engine::SceneManager::Of(engine).SetContentDir(LODESTONE_TEST_CONTENT_DIR);
         std::string error;
