@@ -13,7 +13,7 @@
 
 namespace {
 
-struct Listener {
+struct AppListener {
     std::vector<bool> pauses;
     int quits = 0;
     void OnPause(bool paused) { pauses.push_back(paused); }
@@ -22,16 +22,16 @@ struct Listener {
 
 TEST(AppEvents, EveryReportReachesTheListenersOnceAndRemovedOnesNoMore) {
     engine::Engine e;
-    Listener a, b;
-    e.AppPause().Add(engine::Bind(&a, &Listener::OnPause));
-    e.AppPause().Add(engine::Bind(&b, &Listener::OnPause));
-    e.AppQuit().Add(engine::Bind(&a, &Listener::OnQuit));
+    AppListener a, b;
+    e.AppPause().Add(engine::Bind(&a, &AppListener::OnPause));
+    e.AppPause().Add(engine::Bind(&b, &AppListener::OnPause));
+    e.AppQuit().Add(engine::Bind(&a, &AppListener::OnQuit));
 
     e.NotifyAppPause(true);
     e.NotifyAppPause(true);  // a second pause without a resume is still reported
     e.NotifyAppPause(false);
     e.NotifyAppQuit();
-    e.AppPause().Remove(engine::Bind(&b, &Listener::OnPause));
+    e.AppPause().Remove(engine::Bind(&b, &AppListener::OnPause));
     e.NotifyAppPause(true);
 
     EXPECT_EQ(a.pauses, (std::vector<bool>{true, true, false, true}));

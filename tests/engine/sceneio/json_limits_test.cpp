@@ -113,11 +113,6 @@ TEST_F(JsonLimits, EveryOtherReaderRefusesThemTooAndNamesItsFile) {
              engine::TouchScript s;
              return engine::ReadTouchScriptText(t, "f.json", s, e);
          }},
-        {"settings",
-         [](const std::string& t, std::string* e) {
-             engine::SettingsMap m;
-             return engine::ReadSettingsText(t, "f.json", m, e);
-         }},
         {"project",
          [](const std::string& t, std::string* e) {
              engine::ProjectSettings p;
@@ -143,6 +138,26 @@ TEST_F(JsonLimits, EveryOtherReaderRefusesThemTooAndNamesItsFile) {
             EXPECT_FALSE(r.read(f.text, &error)) << r.what;
             EXPECT_EQ(error, f.message) << r.what;
         }
+    }
+}
+
+TEST_F(JsonLimits, TheSettingsReaderRefusesThemWithoutQuotingTheFile) {
+    // The settings file holds secrets, so its reader has a parser of its own that never quotes
+    // the text; it still gives one short line that names the file.
+    const std::string files[] = {
+        R"({"touches": [{"t": 1e400, "down": [0, 0]}]})",
+        Repeat("[", 1000) + Repeat("]", 1000),
+        Repeat(R"({"a": )", 600) + "1" + Repeat("}", 600),
+        "{\"a\": \"" + std::string(1 << 20, 'y'),
+    };
+    for (const std::string& text : files) {
+        engine::SettingsMap m;
+        std::string error;
+        EXPECT_FALSE(engine::ReadSettingsText(text, "f.json", m, &error));
+        EXPECT_TRUE(error.starts_with("f.json: ")) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        EXPECT_LT(error.size(), 400u) << error;
+        EXPECT_EQ(error.find("yyy"), std::string::npos) << error;
     }
 }
 
