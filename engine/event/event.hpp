@@ -13,11 +13,20 @@
 //
 // A firing pins the list it runs over; a change made meanwhile goes to a fresh copy (copy on
 // write), so changes outside a firing cost no copy at all.
+//
+// A target that is an engine Object is held by handle as well as by address: once it has been
+// destroyed its entries are skipped (a component that forgot to remove itself is never called
+// on freed memory) and dropped from the list after that firing. Other targets are plain
+// addresses and must outlive their entries.
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <type_traits>
 #include <vector>
+
+#include "engine/core/object.hpp"
 
 namespace engine {
 
@@ -28,42 +37,103 @@ class Callback {
 
     // A method of an object.
     template <class T>
-    Callback(T* target, void (T::*method)(Args...)) : target_(target), thunk_(&MethodThunk<T>) {
+    Callback(T* target, void (T::*method)(Args...)) {
         static_assert(sizeof(method) <= sizeof(storage_), "member pointer too large");
         std::memcpy(storage_, &method, sizeof(method));
+        target_ = target;
+        if constexpr (std::is_base_of_v<Object, T>) {
+            if (target) {
+                const Object* object = target;
+                index_ = object->HandleIndex();
+                generation_ = object->HandleGeneration();
+                thunk_ = &ObjectThunk<T>;
+                return;
+            }
+        }
+        thunk_ = &MethodThunk<T>;
+    }
+    // The same with the method fixed at compile time (see Bind<&C::Method>), which makes the
+    // call direct. Equal to the callback made the other way for the same target and method.
+    template <class T, void (T::*Method)(Args...)>
+    static Callback Fixed(T* target) {
+        Callback cb(target, Method);
+        if constexpr (std::is_base_of_v<Object, T>) {
+            if (target) {
+                cb.thunk_ = &FixedObjectThunk<T, Method>;
+                return cb;
+            }
+        }
+        cb.thunk_ = &FixedMethodThunk<T, Method>;
+        return cb;
     }
     // A free (or static) function.
     Callback(void (*function)(Args...)) : thunk_(&FunctionThunk) {  // NOLINT: implicit on purpose
         std::memcpy(storage_, &function, sizeof(function));
     }
 
-    void operator()(Args... args) const { thunk_(target_, storage_, args...); }
+    // Calls the target, unless it is an Object that has been destroyed: then the callback is
+    // added to `dead` instead.
+    void Call(std::vector<Callback>& dead, Args... args) const { thunk_(*this, dead, args...); }
+    void operator()(Args... args) const {
+        std::vector<Callback> dead;
+        Call(dead, args...);
+    }
     explicit operator bool() const { return thunk_ != nullptr; }
-    const void* Target() const { return target_; }
 
+    // Identity is the target and the method, whichever way the callback was made. An Object
+    // target is named by its handle, so an entry left by a destroyed object never matches a
+    // callback of a new object that happens to sit at the same address.
     friend bool operator==(const Callback& a, const Callback& b) {
-        return a.target_ == b.target_ && a.thunk_ == b.thunk_ &&
+        return a.target_ == b.target_ && a.index_ == b.index_ && a.generation_ == b.generation_ &&
                std::memcmp(a.storage_, b.storage_, sizeof(storage_)) == 0;
     }
 
   private:
-    using Thunk = void (*)(void*, const unsigned char*, Args...);
+    // The method call is the thunk's last act, so it compiles to a jump: a firing pays for one
+    // call per entry, not two.
+    using Thunk = void (*)(const Callback&, std::vector<Callback>&, Args...);
 
     template <class T>
-    static void MethodThunk(void* target, const unsigned char* storage, Args... args) {
+    static void ObjectThunk(const Callback& cb, std::vector<Callback>& dead, Args... args) {
+        if (HandleTable::IssuedGeneration(cb.index_) != cb.generation_) [[unlikely]]
+            return Bury(cb, dead);
         void (T::*method)(Args...);
-        std::memcpy(&method, storage, sizeof(method));
-        (static_cast<T*>(target)->*method)(args...);
+        std::memcpy(&method, cb.storage_, sizeof(method));
+        (static_cast<T*>(cb.target_)->*method)(args...);
     }
-    static void FunctionThunk(void*, const unsigned char* storage, Args... args) {
+    template <class T, void (T::*Method)(Args...)>
+    static void FixedObjectThunk(const Callback& cb, std::vector<Callback>& dead, Args... args) {
+        if (HandleTable::IssuedGeneration(cb.index_) != cb.generation_) [[unlikely]]
+            return Bury(cb, dead);
+        (static_cast<T*>(cb.target_)->*Method)(args...);
+    }
+    template <class T, void (T::*Method)(Args...)>
+    static void FixedMethodThunk(const Callback& cb, std::vector<Callback>&, Args... args) {
+        (static_cast<T*>(cb.target_)->*Method)(args...);
+    }
+    // Out of line, so that the live path of a thunk saves no registers.
+    [[gnu::noinline, gnu::cold]] static void Bury(const Callback& cb, std::vector<Callback>& dead) {
+        dead.push_back(cb);
+    }
+    template <class T>
+    static void MethodThunk(const Callback& cb, std::vector<Callback>&, Args... args) {
+        void (T::*method)(Args...);
+        std::memcpy(&method, cb.storage_, sizeof(method));
+        (static_cast<T*>(cb.target_)->*method)(args...);
+    }
+    static void FunctionThunk(const Callback& cb, std::vector<Callback>&, Args... args) {
         void (*function)(Args...);
-        std::memcpy(&function, storage, sizeof(function));
+        std::memcpy(&function, cb.storage_, sizeof(function));
         function(args...);
     }
 
-    void* target_ = nullptr;
     Thunk thunk_ = nullptr;
-    alignas(void*) unsigned char storage_[2 * sizeof(void*)] = {};
+    alignas(void*) unsigned char storage_[2 * sizeof(void*)] = {};  // the method or the function
+    void* target_ = nullptr;
+    // An Object target's handle (0 for other targets): its entries are skipped once that object
+    // is gone.
+    std::uint32_t index_ = 0;
+    std::uint32_t generation_ = 0;
 };
 
 // A callback to `method` of `target`: Bind(this, &MyComponent::OnTick).
@@ -71,6 +141,27 @@ template <class T, class C, class... Args>
 Callback<Args...> Bind(T* target, void (C::*method)(Args...)) {
     static_assert(std::is_base_of_v<C, T>, "the method must belong to the target's class");
     return Callback<Args...>(static_cast<C*>(target), method);
+}
+
+namespace detail {
+template <class M>
+struct MethodTraits;
+template <class C, class... Args>
+struct MethodTraits<void (C::*)(Args...)> {
+    using Class = C;
+    using CallbackType = Callback<Args...>;
+};
+}  // namespace detail
+
+// The same with the method fixed at compile time: Bind<&MyComponent::OnTick>(this). A firing
+// then calls the method directly (and may inline it), which is what hot lists such as the tick
+// channels want.
+template <auto Method, class T>
+auto Bind(T* target) {
+    using Traits = detail::MethodTraits<decltype(Method)>;
+    using C = typename Traits::Class;
+    static_assert(std::is_base_of_v<C, T>, "the method must belong to the target's class");
+    return Traits::CallbackType::template Fixed<C, Method>(static_cast<C*>(target));
 }
 
 template <class... Args>
@@ -105,9 +196,14 @@ class Event {
     }
 
     void Invoke(Args... args) const {
-        if (!list_) return;  // an empty event costs only this test
+        if (!list_) return;                                  // an empty event costs only this test
         const std::shared_ptr<const List> snapshot = list_;  // pins the list for this firing
-        for (const CallbackType& cb : *snapshot) cb(args...);
+        const CallbackType* const begin = snapshot->data();
+        const CallbackType* const end = begin + snapshot->size();
+        List dead;  // entries of destroyed targets met on the way; allocates only when there are some
+        for (const CallbackType* cb = begin; cb != end; ++cb) cb->Call(dead, args...);
+        if (!dead.empty()) [[unlikely]]
+            DropDead(dead);
     }
     void operator()(Args... args) const { Invoke(args...); }
 
@@ -124,9 +220,23 @@ class Event {
   private:
     using List = std::vector<CallbackType>;
 
+    // After a firing met destroyed targets: takes their entries out of the list as it is now (a
+    // callback may have replaced it meanwhile). Nobody can tell: such entries are never called
+    // again, and a handle once dead never names an object again.
+    void DropDead(const List& dead) const {
+        if (!list_) return;
+        const auto is_dead = [&dead](const CallbackType& c) {
+            return std::find(dead.begin(), dead.end(), c) != dead.end();
+        };
+        if (std::none_of(list_->begin(), list_->end(), is_dead)) return;
+        List& list = Writable();
+        std::erase_if(list, is_dead);
+        if (list.empty()) list_.reset();
+    }
+
     // The list to change: the current one when nobody else holds it (no firing under way, no
     // copy of the event), else a fresh copy, so that a firing in progress keeps its list.
-    List& Writable() {
+    List& Writable() const {
         if (!list_)
             list_ = std::make_shared<List>();
         else if (list_.use_count() > 1)
@@ -134,7 +244,8 @@ class Event {
         return *list_;
     }
 
-    std::shared_ptr<List> list_;
+    // Mutable for DropDead, which a firing (const) runs.
+    mutable std::shared_ptr<List> list_;
 };
 
 }  // namespace engine

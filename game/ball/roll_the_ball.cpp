@@ -205,7 +205,7 @@ void RollTheBall::Awake() {
 void RollTheBall::OnEnable() {
     BSM = StaticValues::BallSpeedMode::Normal;
     ChangeBallSpeed(StaticValues::BallSpeedMode::Normal);
-    MyContTime::Subscribe(engine::Bind(this, &RollTheBall::Check01), MyContTime::UpdateTime::Scaled01, UT);
+    MyContTime::Subscribe(engine::Bind<&RollTheBall::Check01>(this), MyContTime::UpdateTime::Scaled01, UT);
 }
 
 void RollTheBall::Start() {
@@ -221,7 +221,7 @@ void RollTheBall::Start() {
 }
 
 void RollTheBall::OnDisable() {
-    MyContTime::UnSubscribe(engine::Bind(this, &RollTheBall::Check01), UT);
+    MyContTime::UnSubscribe(engine::Bind<&RollTheBall::Check01>(this), UT);
     if (PassObstacles) TogglePassObstacles(0, nullptr, true);
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,51 @@ TEST_F(Events, EmptyEventFiresNothing) {
     ev.Remove(&Free);
     EXPECT_TRUE(ev.Empty());
     EXPECT_TRUE(g_calls.empty());
+}
+
+// An engine object as target: the event holds it by handle and skips it once it is gone.
+struct Node : engine::Object {
+    explicit Node(std::string n) { SetName(std::move(n)); }
+    engine::Event<int>* event = nullptr;
+    std::unique_ptr<Node>* doomed = nullptr;
+    void OnA(int v) { g_calls.push_back(Name() + ".A" + std::to_string(v)); }
+    void DestroyDoomed(int v) {
+        g_calls.push_back(Name() + ".destroy" + std::to_string(v));
+        doomed->reset();
+    }
+};
+
+TEST_F(Events, DestroyedObjectTargetsAreSkippedEvenMidFiringAndDroppedAfter) {
+    auto a = std::make_unique<Node>("a");
+    auto b = std::make_unique<Node>("b");
+    auto c = std::make_unique<Node>("c");
+    a->doomed = &c;
+    ev.Add(engine::Bind(b.get(), &Node::OnA));
+    ev.Add(engine::Bind(a.get(), &Node::DestroyDoomed));
+    ev.Add(engine::Bind<&Node::OnA>(c.get()));  // the direct form is checked the same way
+    ev.Add(&Free);
+    b.reset();  // forgot to remove itself
+    ev.Invoke(1);
+    EXPECT_EQ(g_calls, (V{"a.destroy1", "free1"})) << "c went during the firing it was still listed in";
+    EXPECT_EQ(ev.Count(), 2u) << "the entries of b and c are gone";
+
+    g_calls.clear();
+    ev.Invoke(2);
+    EXPECT_EQ(g_calls, (V{"a.destroy2", "free2"}));
+}
+
+TEST_F(Events, DirectAndPlainCallbacksOfOneTargetAndMethodAreEqual) {
+    Node n("n");
+    EXPECT_EQ(engine::Bind<&Node::OnA>(&n), engine::Bind(&n, &Node::OnA));
+    EXPECT_EQ(engine::Bind<&Listener::OnA>(&x), engine::Bind(&x, &Listener::OnA));
+    EXPECT_FALSE(engine::Bind<&Listener::OnA>(&x) == engine::Bind(&x, &Listener::OnB));
+    ev.Add(engine::Bind<&Node::OnA>(&n));
+    ev.Add(engine::Bind<&Listener::OnB>(&y));
+    ev.Invoke(1);
+    EXPECT_EQ(g_calls, (V{"n.A1", "y.B1"}));
+    ev.Remove(engine::Bind(&n, &Node::OnA));
+    ev.Remove(engine::Bind(&y, &Listener::OnB));
+    EXPECT_TRUE(ev.Empty());
 }
 
 }  // namespace
