@@ -14,6 +14,7 @@
 #include "engine/reflect/type_registry.hpp"
 #include "engine/render/renderers.hpp"
 #include "engine/ui/widgets.hpp"
+#include "game/ball/board_edges.hpp"
 #include "game/ball/level_properties.hpp"
 #include "game/ball/static_values.hpp"
 #include "game/hints/class_hint_cp.hpp"
@@ -52,7 +53,13 @@ LODESTONE_REGISTER_COMPONENT(RollTheBall, "RollTheBall") {
     t.Operation("ChangeForeignForceFactor", &RollTheBall::ChangeForeignForceFactor);
     t.Operation("ChangeRollSpeedFactor", &RollTheBall::ChangeRollSpeedFactor);
     t.Operation("ResetAll", &RollTheBall::ResetAll);
-    t.Check([](const RollTheBall& c) { return RollTheBall::MissingReferences(c); });
+    t.Check([](const RollTheBall& c) {
+        if (std::string missing = RollTheBall::MissingReferences(c); !missing.empty()) return missing;
+        // The board's walls are those of the magnet's level object.
+        const GameObject* level = &c.Owner();
+        while (level->Parent()) level = level->Parent();
+        return BorderOnPassWallLayer(*level);
+    });
 }
 
 engine::Ref<RollTheBall> RollTheBall::_CI;
