@@ -89,6 +89,17 @@ class Callback {
     }
 
   private:
+    template <class...>
+    friend class Event;
+    // A removed entry's place in a list: calls nothing and equals no callback anyone makes.
+    static Callback Hole() {
+        Callback c;
+        c.thunk_ = &HoleThunk;
+        return c;
+    }
+    bool IsHole() const { return thunk_ == &HoleThunk; }
+    static void HoleThunk(const Callback&, std::vector<Callback>&, Args...) {}
+
     // The method call is the thunk's last act, so it compiles to a jump: a firing pays for one
     // call per entry, not two.
     using Thunk = void (*)(const Callback&, std::vector<Callback>&, Args...);
@@ -169,20 +180,19 @@ class Event {
   public:
     using CallbackType = Callback<Args...>;
 
-    void Add(const CallbackType& cb) { Writable().push_back(cb); }
+    void Add(const CallbackType& cb) { Writable().calls.push_back(cb); }
 
     void Remove(const CallbackType& cb) {
         if (!list_) return;
-        for (std::size_t i = list_->size(); i-- > 0;) {
-            if ((*list_)[i] == cb) {
-                if (list_->size() == 1) {
-                    list_.reset();
-                    return;
-                }
-                List& list = Writable();
-                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+        const std::vector<CallbackType>& calls = list_->calls;
+        for (std::size_t i = calls.size(); i-- > 0;) {
+            if (calls[i].IsHole() || !(calls[i] == cb)) continue;
+            if (calls.size() - list_->holes == 1) {
+                list_.reset();
                 return;
             }
+            Writable().Punch(i);
+            return;
         }
     }
 
@@ -198,9 +208,10 @@ class Event {
     void Invoke(Args... args) const {
         if (!list_) return;                                  // an empty event costs only this test
         const std::shared_ptr<const List> snapshot = list_;  // pins the list for this firing
-        const CallbackType* const begin = snapshot->data();
-        const CallbackType* const end = begin + snapshot->size();
-        List dead;  // entries of destroyed targets met on the way; allocates only when there are some
+        const CallbackType* const begin = snapshot->calls.data();
+        const CallbackType* const end = begin + snapshot->calls.size();
+        std::vector<CallbackType>
+            dead;  // entries of destroyed targets met; allocates only when there are some
         for (const CallbackType* cb = begin; cb != end; ++cb) cb->Call(dead, args...);
         if (!dead.empty()) [[unlikely]]
             DropDead(dead);
@@ -208,30 +219,49 @@ class Event {
     void operator()(Args... args) const { Invoke(args...); }
 
     bool Empty() const { return !list_; }
-    std::size_t Count() const { return list_ ? list_->size() : 0; }
+    std::size_t Count() const { return list_ ? list_->calls.size() - list_->holes : 0; }
     bool Contains(const CallbackType& cb) const {
         if (!list_) return false;
-        for (const CallbackType& c : *list_)
-            if (c == cb) return true;
+        for (const CallbackType& c : list_->calls)
+            if (!c.IsHole() && c == cb) return true;
         return false;
     }
     void Clear() { list_.reset(); }
 
   private:
-    using List = std::vector<CallbackType>;
+    // The entries in the order of adding. A removed entry leaves a hole (a callback that does
+    // nothing) instead of moving all later ones up; the holes are closed up once they are half
+    // the list, so long lists (the tick channels) pay little for removals in any order.
+    struct List {
+        std::vector<CallbackType> calls;
+        std::size_t holes = 0;
+        void Punch(std::size_t i) {
+            calls[i] = CallbackType::Hole();
+            if (++holes * 2 >= calls.size()) CloseHoles();
+        }
+        void CloseHoles() {
+            std::erase_if(calls, [](const CallbackType& c) { return c.IsHole(); });
+            holes = 0;
+        }
+    };
 
     // After a firing met destroyed targets: takes their entries out of the list as it is now (a
     // callback may have replaced it meanwhile). Nobody can tell: such entries are never called
     // again, and a handle once dead never names an object again.
-    void DropDead(const List& dead) const {
+    void DropDead(const std::vector<CallbackType>& dead) const {
         if (!list_) return;
         const auto is_dead = [&dead](const CallbackType& c) {
             return std::find(dead.begin(), dead.end(), c) != dead.end();
         };
-        if (std::none_of(list_->begin(), list_->end(), is_dead)) return;
+        if (std::none_of(list_->calls.begin(), list_->calls.end(), is_dead)) return;
         List& list = Writable();
-        std::erase_if(list, is_dead);
-        if (list.empty()) list_.reset();
+        for (CallbackType& c : list.calls)
+            if (!c.IsHole() && is_dead(c)) {
+                c = CallbackType::Hole();
+                ++list.holes;
+            }
+        list.CloseHoles();
+        if (list.calls.empty()) list_.reset();
     }
 
     // The list to change: the current one when nobody else holds it (no firing under way, no
@@ -240,7 +270,7 @@ class Event {
         if (!list_)
             list_ = std::make_shared<List>();
         else if (list_.use_count() > 1)
-            list_ = std::make_shared<List>(*list_);
+            list_ = std::make_shared<List>(*list_);  // holes and all: Remove punches by index
         return *list_;
     }
 

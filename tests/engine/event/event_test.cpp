@@ -75,6 +75,30 @@ TEST_F(Events, ChangesDuringFiringTakeEffectAtTheNextFiring) {
     EXPECT_EQ(g_calls, (V{"x.remove2", "x.add2", "y.B2"}));
 }
 
+// Removed entries leave holes that are closed up later: whatever the order of removals, also
+// during a firing, the rest keep their order and count.
+TEST_F(Events, RemovalsInAnyOrderKeepTheOrderOfTheRest) {
+    std::vector<Listener> ls;
+    for (const char* n : {"a", "b", "c", "d", "e", "f"}) ls.push_back(Listener{n});
+    for (auto& l : ls) ev.Add(engine::Bind(&l, &Listener::OnA));
+    ev.Remove(engine::Bind(&ls[1], &Listener::OnA));
+    ev.Remove(engine::Bind(&ls[3], &Listener::OnA));
+    EXPECT_EQ(ev.Count(), 4u);
+    x.event = &ev;
+    x.other = &ls[4];
+    ev.Add(engine::Bind(&x, &Listener::RemoveOther));  // takes e out while firing
+    ev.Invoke(1);
+    EXPECT_EQ(g_calls, (V{"a.A1", "c.A1", "e.A1", "f.A1", "x.remove1"}));
+    g_calls.clear();
+    ev.Remove(engine::Bind(&ls[0], &Listener::OnA));
+    ev.Invoke(2);
+    EXPECT_EQ(g_calls, (V{"c.A2", "f.A2", "x.remove2"}));
+    EXPECT_EQ(ev.Count(), 3u);
+    for (auto* l : {&ls[2], &ls[5]}) ev.Remove(engine::Bind(l, &Listener::OnA));
+    ev.Remove(engine::Bind(&x, &Listener::RemoveOther));
+    EXPECT_TRUE(ev.Empty());
+}
+
 TEST_F(Events, EmptyEventFiresNothing) {
     EXPECT_TRUE(ev.Empty());
     ev.Invoke(3);
