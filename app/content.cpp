@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "engine/core/engine.hpp"
-#include "engine/core/scene_manager.hpp"
+#include "engine/sceneio/scene_manager.hpp"
 
 namespace app {
 
@@ -22,7 +22,7 @@ bool PrepareContent(engine::Engine& engine, const std::filesystem::path& dir, st
         if (error) *error = "no content folder at " + dir.string() + " (set LODESTONE_CONTENT_DIR)";
         return false;
     }
-    engine.Scenes().SetContentDir(dir);
+    engine::SceneManager::Of(engine).SetContentDir(dir);
     return true;
 }
 

@@ -10,12 +10,12 @@
 #include "app/outcome.hpp"
 #include "app/stop_signals.hpp"
 #include "engine/core/engine.hpp"
-#include "engine/core/scene_manager.hpp"
 #include "engine/input/touch_input.hpp"
 #include "engine/platform/app_events.hpp"
 #include "engine/platform/data_dir.hpp"
 #include "engine/render/sdl/module.hpp"
 #include "engine/render/sdl/picture.hpp"
+#include "engine/sceneio/scene_manager.hpp"
 #include "engine/sceneio/touch_script.hpp"
 
 namespace app {
@@ -55,7 +55,7 @@ LevelRun PlayLevel(engine::Engine& engine, const DemoOptions& options, const std
     std::string error;
     engine::TouchScript script;
     if (!engine::ReadTouchScriptFile(SolutionFile(options.content_dir, scene), script, &error) ||
-        !engine.Scenes().LoadSceneNow(scene, &error)) {
+        !engine::SceneManager::Of(engine).LoadSceneNow(scene, &error)) {
         err << "lodestone: " << error << "\n";
         run.ok = false;
         return run;

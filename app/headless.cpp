@@ -8,10 +8,10 @@
 #include "app/outcome.hpp"
 #include "app/stop_signals.hpp"
 #include "engine/core/engine.hpp"
-#include "engine/core/scene_manager.hpp"
 #include "engine/input/touch_input.hpp"
 #include "engine/platform/app_events.hpp"
 #include "engine/render/sdl/module.hpp"
+#include "engine/sceneio/scene_manager.hpp"
 #include "engine/sceneio/touch_script.hpp"
 
 namespace app {
@@ -43,12 +43,12 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
         err << "lodestone: \"" << options.scene << "\" is not a scene name (a plain name such as Demo)\n";
         return 1;
     }
-    if (!engine.Scenes().HasScene(options.scene)) {
+    if (!engine::SceneManager::Of(engine).HasScene(options.scene)) {
         err << "lodestone: no scene \"" << options.scene << "\" in "
             << (options.content_dir / "scenes").string() << "\n";
         return 1;
     }
-    if (!engine.Scenes().LoadSceneNow(options.scene, &error)) {
+    if (!engine::SceneManager::Of(engine).LoadSceneNow(options.scene, &error)) {
         err << "lodestone: " << error << "\n";
         return 1;
     }
@@ -79,7 +79,8 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
     const engine::TimeState& t = engine.TimeNow();
     out << fmt::format(
         "lodestone: scene \"{}\": {} frames, {:.3f} s scaled, {:.3f} s real, {} objects alive\n",
-        engine.Scenes().ActiveSceneName(), t.frame_count, t.time, t.unscaled_time, engine.ObjectCount());
+        engine::SceneManager::Of(engine).ActiveSceneName(), t.frame_count, t.time, t.unscaled_time,
+        engine.ObjectCount());
     if (!options.screenshot.empty() && !engine::sdl::RenderModule::Of(engine).Captured()) {
         const std::string& why = engine::sdl::RenderModule::Of(engine).CaptureError();
         err << "lodestone: no picture written: " << (why.empty() ? "the run ended before that frame" : why)

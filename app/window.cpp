@@ -13,7 +13,6 @@
 #include "app/demo.hpp"
 #include "app/outcome.hpp"
 #include "engine/core/engine.hpp"
-#include "engine/core/scene_manager.hpp"
 #include "engine/input/touch_input.hpp"
 #include "engine/platform/app_events.hpp"
 #include "engine/render/camera.hpp"
@@ -21,6 +20,7 @@
 #include "engine/render/sdl/picture.hpp"
 #include "engine/render/sdl/scene_renderer.hpp"
 #include "engine/render/sdl/text.hpp"
+#include "engine/sceneio/scene_manager.hpp"
 
 namespace app {
 namespace {
@@ -150,7 +150,7 @@ std::optional<int> RunWindow(const WindowOptions& options, std::ostream& out, st
     std::string error;
     const std::string scene = options.scene.empty() ? StartScene(options.content_dir) : options.scene;
     if (!PrepareContent(engine, options.content_dir, &error) ||
-        !engine.Scenes().LoadSceneNow(scene, &error)) {
+        !engine::SceneManager::Of(engine).LoadSceneNow(scene, &error)) {
         err << "lodestone: " << error << "\n";
         return 1;
     }
@@ -188,7 +188,8 @@ std::optional<int> RunWindow(const WindowOptions& options, std::ostream& out, st
                     if (e.key.repeat) break;
                     if (e.key.keysym.sym == SDLK_ESCAPE) pause.SetByKey(!pause.Paused());
                     if (e.key.keysym.sym == SDLK_r && !pause.Paused())
-                        engine.Scenes().LoadScene(engine.Scenes().ActiveSceneName());
+                        engine::SceneManager::Of(engine).LoadScene(
+                            engine::SceneManager::Of(engine).ActiveSceneName());
                     if (e.key.keysym.sym == SDLK_F1) picture.overlay = !picture.overlay;
                     break;
                 case SDL_MOUSEBUTTONDOWN:
@@ -271,7 +272,7 @@ std::optional<int> RunWindow(const WindowOptions& options, std::ostream& out, st
 
     // The game saves here, with the world still standing.
     engine::NotifyAppQuit();
-    out << OutcomeLine(engine.Scenes().ActiveSceneName(), frames) << std::endl;
+    out << OutcomeLine(engine::SceneManager::Of(engine).ActiveSceneName(), frames) << std::endl;
     if (frames > 0) {
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(sdl.renderer, &info);

@@ -12,10 +12,10 @@
 #include <string>
 
 #include "engine/core/engine.hpp"
-#include "engine/core/scene_manager.hpp"
 #include "engine/core/time.hpp"
 #include "engine/input/touch_input.hpp"
 #include "engine/platform/data_dir.hpp"
+#include "engine/sceneio/scene_manager.hpp"
 #include "engine/sceneio/touch_script.hpp"
 #include "game/ball/roll_the_ball.hpp"
 #include "game/progress/level_control.hpp"
@@ -33,7 +33,7 @@ struct LevelRun {
 
     explicit LevelRun(std::string name) : scene(std::move(name)) {
         const fs::path content = LODESTONE_BENCH_CONTENT_DIR;
-        engine.Scenes().SetContentDir(content);
+        engine::SceneManager::Of(engine).SetContentDir(content);
         std::string error;
         if (!engine::ReadTouchScriptFile(content / "solutions" / (scene + ".json"), script, &error))
             throw std::runtime_error(error);
@@ -41,7 +41,7 @@ struct LevelRun {
     }
     void Restart() {
         std::string error;
-        if (!engine.Scenes().LoadSceneNow(scene, &error)) throw std::runtime_error(error);
+        if (!engine::SceneManager::Of(engine).LoadSceneNow(scene, &error)) throw std::runtime_error(error);
         engine::TouchInput::Of(engine).Play(script);
         frames = 0;
     }

@@ -26,12 +26,15 @@ constexpr std::string_view kProject = R"({"format": 1,
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static engine::Engine engine;  // some readers look at the running engine's settings
     static const bool project_read = [] {
+        engine::ProjectSettings project;
         std::string error;
-        return engine::ApplyProjectSettingsText(kProject, "project.json", &error);
+        if (!engine::ReadProjectSettings(kProject, "project.json", project, &error)) return false;
+        engine.SetProjectSettings(project);
+        return true;
     }();
     FUZZ_CHECK(project_read);
-    static engine::Engine engine;  // some readers look at the running engine's settings
 
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     engine::SceneContents first;

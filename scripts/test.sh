@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite twice: in the default build and under
-# AddressSanitizer + UndefinedBehaviorSanitizer. Exits non-zero on the first failure.
+# Checks that includes point down the floors of the code, then builds and runs the whole test
+# suite twice: in the default build and under AddressSanitizer + UndefinedBehaviorSanitizer.
+# Exits non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+# The floors of the code first: a back-arrow fails before anything is built.
+echo "== layers"
+scripts/check-layers.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 for preset in default asan; do
   echo "== $preset build"

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/scene_manager.hpp"
 #include "engine/platform/log.hpp"
 
 namespace engine {
@@ -37,13 +36,11 @@ void SafeCall(Component& c, void (Component::*step)()) {
 
 Engine::Engine(std::unique_ptr<Clock> clock) : clock_(std::move(clock)), previous_(g_current) {
     g_current = this;
-    scenes_ = std::make_unique<SceneManager>(*this);
 }
 
 Engine::~Engine() {
     // Tear the world down as a quit would: every object gets OnDisable and OnDestroy.
     while (!roots_.empty()) DestroyNow(*roots_.back());
-    scenes_.reset();
     modules_.clear();
     g_current = previous_;
 }
@@ -89,7 +86,15 @@ void Engine::Frame() {
     for (auto& m : modules_) m->Render();
     routines_.ResumeEndOfFrame();
     ProcessDestroyQueue();
-    scenes_->CarryOutPendingLoad();
+    // By index: a scene load may add modules (the first collider installs physics).
+    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i]->EndFrame();
+}
+
+void Engine::SetProjectSettings(ProjectSettings settings) {
+    project_ = std::move(settings);
+    Layers::SetNames(project_.layer_names);
+    Tags::SetProjectTags(project_.tags);
+    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i]->ApplyProjectSettings(project_);
 }
 
 void Engine::RunPendingStarts() {

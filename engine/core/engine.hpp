@@ -14,7 +14,7 @@
 //   8. modules render
 //   9. end-of-frame waits
 //  10. destroy what was marked
-//  11. carry out a requested scene load
+//  11. modules end the frame (the scene manager carries out a requested scene load)
 
 #include <memory>
 #include <string>
@@ -22,22 +22,26 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/game_object.hpp"
+#include "engine/core/project_settings.hpp"
+#include "engine/core/scheduler.hpp"
 #include "engine/core/time.hpp"
-#include "engine/routine/scheduler.hpp"
 
 namespace engine {
 
-class SceneManager;
-
-// A service that takes part in the frame: physics, input, rendering, audio.
+// A service that takes part in the frame: scene loading, physics, input, rendering, audio.
+// Modules live in the folders above this one; the engine knows them only through this face.
 class EngineModule {
   public:
     virtual ~EngineModule() = default;
     virtual void FixedStep(float /*dt*/) {}
     virtual void DeliverInput() {}
     virtual void Render() {}
+    // The last step of the frame, after destruction.
+    virtual void EndFrame() {}
     // Before the scene's objects are torn down by a scene load.
     virtual void BeforeSceneUnload() {}
+    // The engine was handed new project settings (a scene load from another content folder).
+    virtual void ApplyProjectSettings(const ProjectSettings& /*settings*/) {}
 };
 
 class Engine {
@@ -59,7 +63,12 @@ class Engine {
     void SetClock(std::unique_ptr<Clock> clock) { clock_ = std::move(clock); }
     TimeState& TimeNow() { return time_; }
     RoutineScheduler& Routines() { return routines_; }
-    SceneManager& Scenes() { return *scenes_; }
+
+    // The project's layers, tags and collision matrix; the built-in ones until settings are
+    // set. Setting them names the layers and tags scene files may use (Layers, Tags) and hands
+    // the record to every module.
+    const ProjectSettings& Project() const { return project_; }
+    void SetProjectSettings(ProjectSettings settings);
 
     template <class M>
     M& AddModule(std::unique_ptr<M> module) {
@@ -111,7 +120,7 @@ class Engine {
     std::unique_ptr<Clock> clock_;
     TimeState time_;
     RoutineScheduler routines_;
-    std::unique_ptr<SceneManager> scenes_;
+    ProjectSettings project_;
     std::vector<std::unique_ptr<EngineModule>> modules_;
     std::vector<std::unique_ptr<GameObject>> roots_;
     StepList steps_[3];

@@ -157,14 +157,6 @@ T* GameObject::GetComponentInParent() const {
     return nullptr;
 }
 
-// A copy of `original` and its subtree, in the world: as a root at the original's local pose,
-// or as the last child of `parent` with the original's local pose. References between
-// components inside the copied subtree point to the copies. Templates and objects in the world
-// can both be copied. The copy of the root is named "<name>(Clone)".
-GameObject& Instantiate(const GameObject& original, GameObject* parent = nullptr);
-GameObject& Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
-                        GameObject* parent = nullptr);
-
 // Marks an object or component for destruction at the end of the frame. A GameObject takes
 // its children and components with it. Destroying twice is harmless.
 void Destroy(Object* object);

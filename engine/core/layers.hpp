@@ -1,7 +1,7 @@
 #pragma once
 // Layers and tags: the 32 named layers every object sits on, and the list of tags that scene
 // files may give objects. Both are project-wide: the built-in names below are always there, and
-// the game's own names come from content/project.json (engine::LoadProjectSettings).
+// the game's own names come from content/project.json (Engine::SetProjectSettings).
 //
 // Built-in layers: 0 "Default", 1 "TransparentFX", 2 "Ignore Raycast", 4 "Water", 5 "UI".
 // Built-in tags: "Untagged", "Respawn", "Finish", "EditorOnly", "MainCamera", "Player",

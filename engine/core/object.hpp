@@ -24,6 +24,9 @@ class Object {
 
     std::uint32_t HandleIndex() const { return slot_; }
     inline std::uint32_t HandleGeneration() const;
+    // The generation now in a slot once taken by a live object: that object is alive exactly
+    // while this equals the generation it had (what an event checks before calling it).
+    static inline std::uint32_t IssuedGeneration(std::uint32_t index);
 
   protected:
     std::string name_;
@@ -66,6 +69,10 @@ class HandleTable {
     static inline const std::uint32_t* generations_ = nullptr;
     static inline std::uint32_t size_ = 0;
 };
+
+inline std::uint32_t Object::IssuedGeneration(std::uint32_t index) {
+    return HandleTable::IssuedGeneration(index);
+}
 
 inline std::uint32_t Object::HandleGeneration() const {
     return HandleTable::slots_[slot_].generation;

@@ -20,15 +20,24 @@
 // addresses and must outlive their entries.
 
 #include <algorithm>
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <type_traits>
 #include <vector>
 
-#include "engine/core/object.hpp"
-
 namespace engine {
+
+// A target that names itself by a handle and can tell by it whether it is still alive: the
+// engine's objects (engine::Object, whose handle table says whether a handle's generation is
+// still the live one).
+template <class T>
+concept HandleTarget = requires(const T& t, std::uint32_t index) {
+    { t.HandleIndex() } -> std::convertible_to<std::uint32_t>;
+    { t.HandleGeneration() } -> std::convertible_to<std::uint32_t>;
+    { T::IssuedGeneration(index) } -> std::convertible_to<std::uint32_t>;
+};
 
 template <class... Args>
 class Callback {
@@ -41,11 +50,10 @@ class Callback {
         static_assert(sizeof(method) <= sizeof(storage_), "member pointer too large");
         std::memcpy(storage_, &method, sizeof(method));
         target_ = target;
-        if constexpr (std::is_base_of_v<Object, T>) {
+        if constexpr (HandleTarget<T>) {
             if (target) {
-                const Object* object = target;
-                index_ = object->HandleIndex();
-                generation_ = object->HandleGeneration();
+                index_ = target->HandleIndex();
+                generation_ = target->HandleGeneration();
                 thunk_ = &ObjectThunk<T>;
                 return;
             }
@@ -57,7 +65,7 @@ class Callback {
     template <class T, void (T::*Method)(Args...)>
     static Callback Fixed(T* target) {
         Callback cb(target, Method);
-        if constexpr (std::is_base_of_v<Object, T>) {
+        if constexpr (HandleTarget<T>) {
             if (target) {
                 cb.thunk_ = &FixedObjectThunk<T, Method>;
                 return cb;
@@ -106,7 +114,7 @@ class Callback {
 
     template <class T>
     static void ObjectThunk(const Callback& cb, std::vector<Callback>& dead, Args... args) {
-        if (HandleTable::IssuedGeneration(cb.index_) != cb.generation_) [[unlikely]]
+        if (T::IssuedGeneration(cb.index_) != cb.generation_) [[unlikely]]
             return Bury(cb, dead);
         void (T::*method)(Args...);
         std::memcpy(&method, cb.storage_, sizeof(method));
@@ -114,7 +122,7 @@ class Callback {
     }
     template <class T, void (T::*Method)(Args...)>
     static void FixedObjectThunk(const Callback& cb, std::vector<Callback>& dead, Args... args) {
-        if (HandleTable::IssuedGeneration(cb.index_) != cb.generation_) [[unlikely]]
+        if (T::IssuedGeneration(cb.index_) != cb.generation_) [[unlikely]]
             return Bury(cb, dead);
         (static_cast<T*>(cb.target_)->*Method)(args...);
     }

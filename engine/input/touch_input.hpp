@@ -23,25 +23,13 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/ref.hpp"
+#include "engine/core/touch.hpp"
 
 namespace engine {
 
 namespace ui {
 class Button;
 }
-
-enum class TouchPhase { Down, Move, Up };
-
-struct Touch {
-    double time = 0;  // seconds of unscaled time after the script starts
-    TouchPhase phase = TouchPhase::Down;
-    Vec2 point{0, 0};
-};
-
-struct TouchScript {
-    bool world_units = false;  // points in world units rather than screen pixels
-    std::vector<Touch> touches;
-};
 
 class TouchInput : public EngineModule {
   public:

@@ -4,9 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/core/scene_manager.hpp"
 #include "engine/physics/detail/world.hpp"
-#include "engine/platform/files.hpp"
 #include "engine/platform/log.hpp"
 
 namespace engine::physics {
@@ -14,17 +12,6 @@ namespace engine::physics {
 float AngleOf(const Quat& q) {
     const Vec3 right = q * Vec3(1, 0, 0);
     return std::atan2(right.y, right.x);
-}
-
-void CollisionMatrix::SetIgnore(int a, int b, bool ignore) {
-    assert(a >= 0 && a < Layers::kCount && b >= 0 && b < Layers::kCount);
-    if (ignore) {
-        rows_[a] &= ~(1u << b);
-        rows_[b] &= ~(1u << a);
-    } else {
-        rows_[a] |= 1u << b;
-        rows_[b] |= 1u << a;
-    }
 }
 
 // --- the world ------------------------------------------------------------------------------
@@ -357,6 +344,10 @@ void Physics2D::SetCollisionMatrix(const CollisionMatrix& matrix) {
         for (b2Fixture* f = s.body->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
 }
 
+void Physics2D::ApplyProjectSettings(const ProjectSettings& settings) {
+    SetCollisionMatrix(settings.collision);
+}
+
 void Physics2D::FixedStep(float dt) {
     Impl& w = *impl_;
     w.RebuildChangedColliders();
@@ -378,22 +369,7 @@ std::size_t Physics2D::TouchingPairCount() const {
 Physics2D& Install(Engine& engine) {
     if (Physics2D* found = engine.FindModule<Physics2D>()) return *found;
     Physics2D& physics = engine.AddModule(std::make_unique<Physics2D>());
-    const std::filesystem::path& content = engine.Scenes().ContentDir();
-    if (!content.empty()) {
-        const std::filesystem::path settings = content / "project.json";
-        std::error_code ec;
-        if (std::filesystem::exists(settings, ec)) {
-            const TextResult text = ReadAllText(settings);
-            CollisionMatrix matrix;
-            std::string error;
-            if (!text)
-                LogError("{}: cannot be read: {}", settings.string(), text.error);
-            else if (ReadCollisionSettings(text.value, settings.string(), matrix, &error))
-                physics.SetCollisionMatrix(matrix);
-            else
-                LogError("{}", error);
-        }
-    }
+    physics.SetCollisionMatrix(engine.Project().collision);
     return physics;
 }
 

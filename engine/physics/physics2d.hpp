@@ -5,24 +5,22 @@
 // after it. Contact, trigger and joint-break callbacks follow each step (never from inside
 // the solver).
 //
-// Get it with engine::physics::Install(engine): the first call adds the module (and reads the
-// "collision" section of the content folder's project.json), later calls return it. Components
-// call it themselves, so a scene with bodies needs nothing else.
+// Get it with engine::physics::Install(engine): the first call adds the module, later calls
+// return it. Components call it themselves, so a scene with bodies needs nothing else.
 //
 // The layer collision matrix: every pair of the 32 layers collides unless it was set to
-// ignore. Queries take a layer mask and see triggers too.
+// ignore. It starts as the project's (Engine::Project(), from project.json) and follows new
+// project settings when a scene load brings them. Queries take a layer mask and see triggers
+// too.
 
-#include <array>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/layers.hpp"
 #include "engine/core/math.hpp"
+#include "engine/core/project_settings.hpp"
 #include "engine/core/ref.hpp"
 
 namespace engine::physics {
@@ -40,25 +38,6 @@ struct RaycastHit2D {
     explicit operator bool() const { return Collider.GetObject() != nullptr; }
 };
 
-// Which layer pairs ignore each other, as a word of 32 bits per layer (bit b of row a set:
-// a and b collide). Kept symmetric.
-class CollisionMatrix {
-  public:
-    CollisionMatrix() { rows_.fill(0xFFFFFFFFu); }
-    void SetIgnore(int a, int b, bool ignore);
-    bool Collides(int a, int b) const { return ((rows_[a] >> b) & 1u) != 0; }
-
-  private:
-    std::array<std::uint32_t, Layers::kCount> rows_;
-};
-
-// Reads the "collision" section of project settings text:
-//   "collision": {"ignore": [["Ball", "StaticObst"], [9, 13]]}
-// Layers by name (as named in the same settings or built in) or by number. A faulty section
-// is refused whole with a message naming the file and the entry; nothing is changed then.
-bool ReadCollisionSettings(std::string_view text, std::string_view file_label, CollisionMatrix& out,
-                           std::string* error);
-
 class Physics2D final : public EngineModule {
   public:
     Physics2D();
@@ -74,8 +53,10 @@ class Physics2D final : public EngineModule {
     // end at the next step.
     void IgnoreLayerCollision(int a, int b, bool ignore = true);
     bool GetIgnoreLayerCollision(int a, int b) const;
-    // Replaces the whole matrix (the project's defaults at install).
+    // Replaces the whole matrix (the project's at install).
     void SetCollisionMatrix(const CollisionMatrix& matrix);
+    // New project settings bring their collision matrix.
+    void ApplyProjectSettings(const ProjectSettings& settings) override;
 
     // Every collider on a layer of `mask` that overlaps the circle.
     std::vector<Collider2D*> OverlapCircleAll(Vec2 point, float radius,

@@ -64,9 +64,42 @@ std::vector<std::string> ReadTags(const Json& tags) {
     return out;
 }
 
+// A layer given by name or number; -1 when it is neither.
+int LayerOf(const Json& v, const std::array<std::string, Layers::kCount>& names) {
+    if (v.is_number_integer()) {
+        const auto n = v.get<std::int64_t>();
+        return n >= 0 && n < Layers::kCount ? static_cast<int>(n) : -1;
+    }
+    if (!v.is_string() || v.get<std::string>().empty()) return -1;
+    for (int i = 0; i < Layers::kCount; ++i)
+        if (names[static_cast<std::size_t>(i)] == v.get<std::string>()) return i;
+    return -1;
+}
+
+CollisionMatrix ReadCollision(const Json& section, const std::array<std::string, Layers::kCount>& names) {
+    if (!section.is_object()) throw Fault{"\"collision\" must be an object"};
+    CollisionMatrix matrix;
+    if (!section.contains("ignore")) return matrix;
+    const Json& list = section["ignore"];
+    if (!list.is_array()) throw Fault{"\"collision.ignore\" must be a list of layer pairs"};
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const Json& pair = list[i];
+        if (!pair.is_array() || pair.size() != 2)
+            throw Fault{fmt::format("collision.ignore[{}]: a pair is a list of two layers", i)};
+        const int a = LayerOf(pair[0], names);
+        const int b = LayerOf(pair[1], names);
+        if (a < 0 || b < 0)
+            throw Fault{
+                fmt::format("collision.ignore[{}]: {} is not a layer", i, Shown(a < 0 ? pair[0] : pair[1]))};
+        matrix.SetIgnore(a, b, true);
+    }
+    return matrix;
+}
+
 }  // namespace
 
-bool ApplyProjectSettingsText(std::string_view text, std::string_view file_label, std::string* error) {
+bool ReadProjectSettings(std::string_view text, std::string_view file_label, ProjectSettings& out,
+                         std::string* error) {
     const auto fail = [&](std::string_view message) {
         if (error) *error = fmt::format("{}: {}", file_label, message);
         return false;
@@ -76,23 +109,22 @@ bool ApplyProjectSettingsText(std::string_view text, std::string_view file_label
     if (!doc.is_object()) return fail("expected {\"format\": 1, \"layers\": {...}, \"tags\": [...]}");
     if (doc.contains("format") && doc["format"] != 1)
         return fail("format: expected 1, got " + Shown(doc["format"]));
-    // Sections other than layers and tags belong to other parts of the engine.
-    const auto built_in = Layers::BuiltInNames();
+    ProjectSettings read;
     try {
-        const auto layers = doc.contains("layers") ? ReadLayers(doc["layers"], built_in) : built_in;
-        const auto tags = doc.contains("tags") ? ReadTags(doc["tags"]) : std::vector<std::string>{};
-        Layers::SetNames(layers);
-        Tags::SetProjectTags(tags);
+        if (doc.contains("layers")) read.layer_names = ReadLayers(doc["layers"], read.layer_names);
+        if (doc.contains("tags")) read.tags = ReadTags(doc["tags"]);
+        if (doc.contains("collision")) read.collision = ReadCollision(doc["collision"], read.layer_names);
     } catch (const Fault& f) {
         return fail(f.message);
     }
+    out = std::move(read);
     return true;
 }
 
-bool LoadProjectSettings(const std::filesystem::path& path, std::string* error) {
+bool ReadProjectSettingsFile(const std::filesystem::path& path, ProjectSettings& out, std::string* error) {
     std::string text;
     if (!sceneio::ReadInputFile(path, text, error)) return false;
-    return ApplyProjectSettingsText(text, path.string(), error);
+    return ReadProjectSettings(text, path.string(), out, error);
 }
 
 }  // namespace engine

@@ -6,10 +6,10 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/layers.hpp"
-#include "engine/core/scene_manager.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/sceneio/json_fields.hpp"
 #include "engine/sceneio/scene_file.hpp"
+#include "engine/sceneio/scene_manager.hpp"
 
 namespace engine {
 namespace {
@@ -227,7 +227,7 @@ std::string WriteRunningScene(Engine& engine, bool with_survivors) {
     std::vector<const GameObject*> roots, templates;
     for (const auto& g : engine.Roots())
         if (with_survivors || !g->SurvivesSceneLoad()) roots.push_back(g.get());
-    for (const auto& g : engine.Scenes().Templates()) templates.push_back(g.get());
+    for (const auto& g : engine::SceneManager::Of(engine).Templates()) templates.push_back(g.get());
     return WriteSceneText(roots, templates);
 }
 

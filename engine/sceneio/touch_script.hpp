@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/input/touch_input.hpp"
+#include "engine/core/touch.hpp"
 
 namespace engine {
 

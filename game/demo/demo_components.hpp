@@ -7,7 +7,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/ref.hpp"
-#include "engine/routine/routine.hpp"
+#include "engine/core/routine.hpp"
 #include "game/timing/my_cont_time.hpp"
 #include "game/timing/my_wfs.hpp"
 

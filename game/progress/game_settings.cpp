@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "engine/core/engine.hpp"
-#include "engine/core/scene_manager.hpp"
 #include "engine/platform/log.hpp"
+#include "engine/sceneio/scene_manager.hpp"
 #include "engine/sceneio/settings_file.hpp"
 
 namespace game {
@@ -104,7 +104,7 @@ const GameSettings& GameSettings::Get() {
     std::lock_guard lock(CurrentMutex());
     if (!Current()) {
         const std::filesystem::path dir = engine::Engine::HasCurrent()
-                                              ? engine::Engine::Current().Scenes().ContentDir()
+                                              ? engine::SceneManager::Current().ContentDir()
                                               : std::filesystem::path("content");
         Current() = Read(dir);
     }

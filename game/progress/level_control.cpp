@@ -3,10 +3,10 @@
 #include <cassert>
 
 #include "engine/core/engine.hpp"
-#include "engine/core/scene_manager.hpp"
 #include "engine/event/event.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/reflect/type_registry.hpp"
+#include "engine/sceneio/scene_manager.hpp"
 #include "engine/ui/label.hpp"
 #include "game/ads/ad_manager.hpp"
 #include "game/progress/sts.hpp"
@@ -59,7 +59,7 @@ bool HoldsIndex(int index) {
 }
 
 engine::SceneManager& Scenes() {
-    return engine::Engine::Current().Scenes();
+    return engine::SceneManager::Current();
 }
 
 }  // namespace

@@ -24,8 +24,8 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/ref.hpp"
+#include "engine/core/routine.hpp"
 #include "engine/platform/log.hpp"
-#include "engine/routine/routine.hpp"
 #include "game/shared/value_types.hpp"
 #include "game/timing/my_cont_time.hpp"
 

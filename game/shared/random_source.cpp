@@ -37,6 +37,10 @@ float EngineRandom::Range(float a, float b) {
     return std::lerp(std::min(a, b), std::max(a, b), Value());
 }
 
+int EngineRandom::RangeInt(int a, int b) {
+    return static_cast<int>(Source().NextInt(a, b));
+}
+
 void EngineRandom::Seed(std::uint32_t seed) {
     Source().Seed(seed);
 }

@@ -36,6 +36,8 @@ class EngineRandom {
     static float Value();
     // Uniform in [min(a, b), max(a, b)], both ends included.
     static float Range(float a, float b);
+    // Uniform whole number in [a, b); a when b is not above a.
+    static int RangeInt(int a, int b);
     static void Seed(std::uint32_t seed);
 
   private:

@@ -11,7 +11,7 @@
 // long as the routine runs; a member of the component that runs the routine does, since the
 // component's routines end with it.
 
-#include "engine/routine/routine.hpp"
+#include "engine/core/routine.hpp"
 
 namespace game {
 

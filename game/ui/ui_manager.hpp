@@ -25,7 +25,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/ref.hpp"
-#include "engine/routine/routine.hpp"
+#include "engine/core/routine.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/label.hpp"
 

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "engine/core/engine.hpp"
-#include "engine/core/scene_manager.hpp"
+#include "engine/sceneio/scene_manager.hpp"
 #include "game/demo/demo_components.hpp"
 
 namespace {
@@ -78,8 +78,8 @@ TEST(Headless, RefusesBadNamesMissingScenesAndBrokenFiles) {
 
 TEST(Headless, DemoComponentsTurnTickAndBlink) {
     engine::Engine engine;
-    engine.Scenes().SetContentDir(LODESTONE_TEST_CONTENT_DIR);
-    ASSERT_TRUE(engine.Scenes().LoadSceneNow("Demo"));
+    engine::SceneManager::Of(engine).SetContentDir(LODESTONE_TEST_CONTENT_DIR);
+    ASSERT_TRUE(engine::SceneManager::Of(engine).LoadSceneNow("Demo"));
     engine.RunFrames(90);  // 2 s
     auto tickers = engine.Find("Counters")->GetComponents<game::DemoTicker>();
     ASSERT_EQ(tickers.size(), 3u);

@@ -16,11 +16,11 @@
 #include "app/headless.hpp"
 #include "app/outcome.hpp"
 #include "engine/core/engine.hpp"
-#include "engine/core/scene_manager.hpp"
 #include "engine/input/touch_input.hpp"
 #include "engine/physics/rigidbody2d.hpp"
 #include "engine/platform/data_dir.hpp"
 #include "engine/sceneio/scene_file.hpp"
+#include "engine/sceneio/scene_manager.hpp"
 #include "engine/sceneio/touch_script.hpp"
 #include "game/ball/roll_the_ball.hpp"
 #include "game/progress/level_control.hpp"
@@ -98,9 +98,9 @@ TEST_F(LevelRuns, WithPassWallOnTheBallThrownAtTheBoardsEdgeStaysOnTheBoard) {
     for (const auto& t : throws) {
         SCOPED_TRACE(t.edge);
         engine::Engine engine;
-        engine.Scenes().SetContentDir(LODESTONE_TEST_CONTENT_DIR);
+        engine::SceneManager::Of(engine).SetContentDir(LODESTONE_TEST_CONTENT_DIR);
         std::string error;
-        ASSERT_TRUE(engine.Scenes().LoadSceneNow("Lvl2", &error)) << error;
+        ASSERT_TRUE(engine::SceneManager::Of(engine).LoadSceneNow("Lvl2", &error)) << error;
         engine.Frame();
         game::RollTheBall* controller = game::RollTheBall::_CI.Get();
         ASSERT_NE(controller, nullptr);
@@ -123,9 +123,10 @@ TEST_F(LevelRuns, WithPassWallOnTheBallThrownAtTheBoardsEdgeStaysOnTheBoard) {
 // A level whose edge stands on a layer that pass-wall opens is refused when it is read.
 TEST_F(LevelRuns, ALevelWithItsEdgeOnAWallLayerIsRefused) {
     engine::Engine engine;
-    engine.Scenes().SetContentDir(LODESTONE_TEST_CONTENT_DIR);
+    engine::SceneManager::Of(engine).SetContentDir(LODESTONE_TEST_CONTENT_DIR);
     std::string error;
-    ASSERT_TRUE(engine.Scenes().LoadSceneNow("Lvl1", &error)) << error;  // the project's layers
+    ASSERT_TRUE(engine::SceneManager::Of(engine).LoadSceneNow("Lvl1", &error))
+        << error;  // the project's layers
     std::ifstream in(fs::path(LODESTONE_TEST_CONTENT_DIR) / "scenes" / "Lvl2.json");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string shipped = R"("name": "WallTop",
@@ -143,11 +144,11 @@ TEST_F(LevelRuns, ALevelWithItsEdgeOnAWallLayerIsRefused) {
 
 TEST_F(LevelRuns, LevelsPlayedOneAfterTheOtherInOneRunAreWonAlike) {
     engine::Engine engine;
-    engine.Scenes().SetContentDir(LODESTONE_TEST_CONTENT_DIR);
+    engine::SceneManager::Of(engine).SetContentDir(LODESTONE_TEST_CONTENT_DIR);
     for (const char* scene : {"Lvl1", "Lvl2", "Lvl1"}) {
         SCOPED_TRACE(scene);
         std::string error;
-        ASSERT_TRUE(engine.Scenes().LoadSceneNow(scene, &error)) << error;
+        ASSERT_TRUE(engine::SceneManager::Of(engine).LoadSceneNow(scene, &error)) << error;
         engine::TouchScript script;
         ASSERT_TRUE(engine::ReadTouchScriptFile(
             fs::path(LODESTONE_TEST_CONTENT_DIR) / "solutions" / (std::string(scene) + ".json"), script,

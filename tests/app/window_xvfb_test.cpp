@@ -27,9 +27,9 @@
 #include "app/content.hpp"
 #include "app/outcome.hpp"
 #include "engine/core/engine.hpp"
-#include "engine/core/scene_manager.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/sdl/picture.hpp"
+#include "engine/sceneio/scene_manager.hpp"
 
 extern char** environ;
 
@@ -128,7 +128,8 @@ struct LevelStart {
 // The level as it stands after its first frame: where things are and what it looks like.
 std::optional<LevelStart> ReadLevelStart(const fs::path& content, const std::string& scene) {
     engine::Engine engine;
-    if (!app::PrepareContent(engine, content, nullptr) || !engine.Scenes().LoadSceneNow(scene))
+    if (!app::PrepareContent(engine, content, nullptr) ||
+        !engine::SceneManager::Of(engine).LoadSceneNow(scene))
         return std::nullopt;
     engine.Frame();
     const app::LevelOutcome o = app::CurrentOutcome();

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/core/engine.hpp"
-#include "engine/routine/routine.hpp"
+#include "engine/core/routine.hpp"
 
 namespace scenarios {
 

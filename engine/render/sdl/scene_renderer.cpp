@@ -7,13 +7,13 @@
 #include <cmath>
 
 #include "engine/core/game_object.hpp"
-#include "engine/core/scene_manager.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/physics/collider2d.hpp"
 #include "engine/physics/joint2d.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/renderers.hpp"
+#include "engine/sceneio/scene_manager.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/widgets.hpp"
@@ -101,7 +101,7 @@ SceneRenderer::~SceneRenderer() {
 }
 
 void SceneRenderer::Draw(Engine& engine, const ParticleSimulator* particles, int width, int height) {
-    content_dir_ = engine.Scenes().ContentDir();
+    content_dir_ = engine::SceneManager::Of(engine).ContentDir();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_RenderSetViewport(renderer_, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.hpp"
+#include "engine/reflect/instantiate.hpp"
 #include "tests/support/log_capture.hpp"
 
 namespace {

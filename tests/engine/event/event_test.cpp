@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/object.hpp"
+
 namespace {
 
 std::vector<std::string> g_calls;
@@ -119,6 +121,9 @@ struct Node : engine::Object {
         doomed->reset();
     }
 };
+
+static_assert(engine::HandleTarget<Node>, "engine objects are held by handle");
+static_assert(!engine::HandleTarget<Listener>);
 
 TEST_F(Events, DestroyedObjectTargetsAreSkippedEvenMidFiringAndDroppedAfter) {
     auto a = std::make_unique<Node>("a");

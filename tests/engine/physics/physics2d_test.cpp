@@ -13,6 +13,7 @@
 #include "engine/physics/contact_listener.hpp"
 #include "engine/physics/physics2d.hpp"
 #include "engine/physics/rigidbody2d.hpp"
+#include "engine/reflect/instantiate.hpp"
 
 namespace {
 
@@ -171,38 +172,22 @@ TEST_F(Physics2DTest, LayerChangeAtRunTimeIsFiltered) {
     EXPECT_LT(ball.GetTransform().Position().y, -1.0f);
 }
 
-TEST(CollisionSettingsTest, ReadsIgnoredPairsAndRefusesBadOnes) {
-    CollisionMatrix m;
-    std::string error;
-    ASSERT_TRUE(
-        ReadCollisionSettings(R"({"collision": {"ignore": [["Water", "UI"], [8, 9]]}})", "p.json", m, &error))
-        << error;
-    EXPECT_FALSE(m.Collides(4, 5));
-    EXPECT_FALSE(m.Collides(9, 8));
-    EXPECT_TRUE(m.Collides(4, 4));
-    EXPECT_TRUE(ReadCollisionSettings(R"({"layers": {}})", "p.json", m, &error));
-    EXPECT_TRUE(m.Collides(4, 5));  // no section: everything collides
+// The engine's project settings are the physics world's collision matrix: taken at install,
+// and followed when new settings arrive (a scene load from another content folder).
+TEST(CollisionSettingsTest, PhysicsTakesTheProjectsMatrix) {
+    engine::Engine e;
+    engine::ProjectSettings project;
+    project.collision.SetIgnore(9, 11, true);
+    e.SetProjectSettings(project);
+    Physics2D& physics = Install(e);
+    EXPECT_TRUE(physics.GetIgnoreLayerCollision(9, 11));
+    EXPECT_FALSE(physics.GetIgnoreLayerCollision(9, 12));
 
-    const struct {
-        const char* text;
-        const char* message;
-    } bad[] = {
-        {R"({"collision": []})", "\"collision\" must be an object"},
-        {R"({"collision": {"ignore": [["Water"]]}})", "collision.ignore[0]: a pair is a list of two layers"},
-        {R"({"collision": {"ignore": [[4, 5], ["Water", "NoSuchLayer"]]}})",
-         "collision.ignore[1]: \"NoSuchLayer\" is not a layer"},
-        {R"({"collision": {"ignore": [[4, 32]]}})", "collision.ignore[0]: 32 is not a layer"},
-        {"[1, 2]", "not a JSON object"},
-        {"{",
-         "parse error at line 1, column 2: syntax error while parsing object key - unexpected end of input; "
-         "expected string literal"},
-    };
-    for (const auto& b : bad) {
-        CollisionMatrix untouched;
-        EXPECT_FALSE(ReadCollisionSettings(b.text, "p.json", untouched, &error)) << b.text;
-        EXPECT_EQ(error, std::string("p.json: ") + b.message);
-        EXPECT_TRUE(untouched.Collides(4, 5));
-    }
+    project.collision = {};
+    project.collision.SetIgnore(9, 12, true);
+    e.SetProjectSettings(project);
+    EXPECT_FALSE(physics.GetIgnoreLayerCollision(9, 11));
+    EXPECT_TRUE(physics.GetIgnoreLayerCollision(12, 9));
 }
 
 // A ball resting in a trigger: Enter once, Stay every step, and Exit on both sides however the

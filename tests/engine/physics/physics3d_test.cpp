@@ -13,6 +13,7 @@
 #include "engine/core/time.hpp"
 #include "engine/physics/physics3d.hpp"
 #include "engine/physics/rigidbody2d.hpp"
+#include "engine/reflect/instantiate.hpp"
 #include "engine/sceneio/scene_file.hpp"
 
 namespace physics3d_test {

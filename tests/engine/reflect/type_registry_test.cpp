@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/engine.hpp"
+#include "engine/reflect/instantiate.hpp"
 #include "engine/reflect/type_registry.hpp"
 #include "tests/support/log_capture.hpp"
 

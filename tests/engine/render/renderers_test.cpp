@@ -7,6 +7,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/transform.hpp"
+#include "engine/reflect/instantiate.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/renderers.hpp"
 #include "engine/sceneio/scene_file.hpp"

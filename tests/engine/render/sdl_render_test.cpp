@@ -10,13 +10,13 @@
 #include <unistd.h>
 
 #include "engine/core/engine.hpp"
-#include "engine/core/scene_manager.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/renderers.hpp"
 #include "engine/render/sdl/module.hpp"
 #include "engine/render/sdl/picture.hpp"
 #include "engine/render/sdl/viewport.hpp"
+#include "engine/sceneio/scene_manager.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/widgets.hpp"
 #include "tests/support/log_capture.hpp"
@@ -203,7 +203,7 @@ TEST(SdlRenderer, PicturesComeFromTheContentFolderAndAMissingOneFallsBackToItsSh
 
     testsupport::LogCapture log;
     engine::Engine engine;
-    engine.Scenes().SetContentDir(content);
+    engine::SceneManager::Of(engine).SetContentDir(content);
     GameObject& cam = GameObject::Create("Camera");
     cam.AddComponent<engine::Camera>();
     Sprite("Tile", SpriteShape::Box, {0, 0}, {2, 2}, {1, 1, 1, 1}).Picture = "pictures/blue.png";

@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "engine/core/engine.hpp"
-#include "engine/core/scene_manager.hpp"
+#include "engine/reflect/instantiate.hpp"
 #include "engine/reflect/type_registry.hpp"
 #include "engine/sceneio/project_settings.hpp"
 #include "engine/sceneio/scene_file.hpp"
+#include "engine/sceneio/scene_manager.hpp"
 #include "tests/support/log_capture.hpp"
 
 namespace {
@@ -32,7 +33,7 @@ class SceneManagerProbe : public engine::Component {
     Ref<GameObject> Buddy;
 
     void Note(const char* what) {
-        g_log.push_back(Label + ":" + what + ":" + engine::Engine::Current().Scenes().ActiveSceneName());
+        g_log.push_back(Label + ":" + what + ":" + engine::SceneManager::Current().ActiveSceneName());
     }
     void Awake() override { Note("Awake"); }
     void Update() override { Note("Update"); }
@@ -68,7 +69,7 @@ class SceneManager : public ::testing::Test {
     }
 
     engine::Engine engine;
-    engine::SceneManager& scenes = engine.Scenes();
+    engine::SceneManager& scenes = engine::SceneManager::Of(engine);
     testsupport::LogCapture log;
 };
 
@@ -182,58 +183,99 @@ TEST_F(SceneManager, TemplatesAreCopiedIntoTheWorldAndGoWithTheirScene) {
     EXPECT_EQ(old_star.Get(), nullptr);
 }
 
-TEST_F(SceneManager, ProjectSettingsNameLayersAndTags) {
+TEST_F(SceneManager, ProjectSettingsNameLayersTagsAndCollisions) {
     // The shipped settings hold the game's names.
     std::string error;
-    ASSERT_TRUE(engine::LoadProjectSettings(
-        std::filesystem::path(LODESTONE_TEST_CONTENT_DIR) / "project.json", &error))
+    engine::ProjectSettings shipped;
+    ASSERT_TRUE(engine::ReadProjectSettingsFile(
+        std::filesystem::path(LODESTONE_TEST_CONTENT_DIR) / "project.json", shipped, &error))
         << error;
+    engine.SetProjectSettings(shipped);
     EXPECT_EQ(engine::Layers::NameToLayer("BallGoal"), 8);
     EXPECT_EQ(engine::Layers::NameToLayer("UI"), 5);
     EXPECT_TRUE(engine::Tags::IsKnown("MovableWood"));
     EXPECT_TRUE(engine::Tags::IsKnown("Player"));
 
-    // Sections of other parts of the engine are passed over; faulty files change nothing.
-    ASSERT_TRUE(engine::ApplyProjectSettingsText(
-        R"({"format": 1, "layers": {"9": "Goo"}, "tags": ["Slimy"], "collisions": {"Goo": ["Goo"]}})",
-        "p.json", &error))
-        << error;
-    EXPECT_EQ(engine::Layers::NameToLayer("Goo"), 9);
-    EXPECT_EQ(engine::Layers::NameToLayer("BallGoal"), -1);
-    // An editor's byte-order mark in front, as every reader of the content folder takes it.
+    // Sections of no part of the engine are passed over; collision pairs name layers of the same
+    // file, built-in ones or numbers; an editor's byte-order mark in front is taken.
+    engine::ProjectSettings goo;
     ASSERT_TRUE(
-        engine::ApplyProjectSettingsText("\xEF\xBB\xBF"
-                                         R"({"format": 1, "layers": {"9": "Goo"}, "tags": ["Slimy"]})",
-                                         "p.json", &error))
+        engine::ReadProjectSettings("\xEF\xBB\xBF"
+                                    R"({"format": 1, "layers": {"9": "Goo"}, "tags": ["Slimy"],
+                                                "collisions": {"Goo": ["Goo"]},
+                                                "collision": {"ignore": [["Goo", "Water"], [8, 9]]}})",
+                                    "p.json", goo, &error))
         << error;
-    EXPECT_EQ(engine::Layers::NameToLayer("Goo"), 9);
+    EXPECT_EQ(goo.layer_names[9], "Goo");
+    EXPECT_EQ(goo.layer_names[8], "");
+    EXPECT_EQ(goo.tags, std::vector<std::string>{"Slimy"});
+    EXPECT_FALSE(goo.collision.Collides(4, 9));
+    EXPECT_FALSE(goo.collision.Collides(9, 8));
+    EXPECT_TRUE(goo.collision.Collides(9, 9));
+    engine::ProjectSettings none;
+    ASSERT_TRUE(engine::ReadProjectSettings(R"({"layers": {}})", "p.json", none, &error)) << error;
+    EXPECT_TRUE(none.collision.Collides(4, 9));  // no section: everything collides
+
     const struct {
         const char* text;
         const char* message;
     } bad[] = {
-        {R"({"layers": {"3": "Mine"}})", "p.json: layers: 3: layers 0..7 belong to the engine"},
-        {R"({"layers": {"40": "Far"}})", "p.json: layers: \"40\": expected a layer number 0..31"},
-        {R"({"layers": {"9": "A", "10": "A"}})", "p.json: layers: 10: a second layer named \"A\""},
-        {R"({"tags": ["A", 3]})", "p.json: tags[1]: expected a tag name, got 3"},
-        {R"({"format": 2})", "p.json: format: expected 1, got 2"},
+        {R"({"layers": {"3": "Mine"}})", "layers: 3: layers 0..7 belong to the engine"},
+        {R"({"layers": {"40": "Far"}})", "layers: \"40\": expected a layer number 0..31"},
+        {R"({"layers": {"9": "A", "10": "A"}})", "layers: 10: a second layer named \"A\""},
+        {R"({"tags": ["A", 3]})", "tags[1]: expected a tag name, got 3"},
+        {R"({"format": 2})", "format: expected 1, got 2"},
+        {R"({"collision": []})", "\"collision\" must be an object"},
+        {R"({"collision": {"ignore": [["Water"]]}})", "collision.ignore[0]: a pair is a list of two layers"},
+        {R"({"collision": {"ignore": [[4, 5], ["Water", "NoSuchLayer"]]}})",
+         "collision.ignore[1]: \"NoSuchLayer\" is not a layer"},
+        // Layers name pairs only as this file names them, not as the running engine does.
+        {R"({"collision": {"ignore": [["BallGoal", 4]]}})",
+         "collision.ignore[0]: \"BallGoal\" is not a layer"},
+        {R"({"collision": {"ignore": [[4, 32]]}})", "collision.ignore[0]: 32 is not a layer"},
+        {"[1, 2]", "expected {\"format\": 1, \"layers\": {...}, \"tags\": [...]}"},
+        {"{",
+         "parse error at line 1, column 2: syntax error while parsing object key - unexpected end of input; "
+         "expected string literal"},
     };
     for (const auto& b : bad) {
-        EXPECT_FALSE(engine::ApplyProjectSettingsText(b.text, "p.json", &error)) << b.text;
-        EXPECT_EQ(error, b.message);
-        EXPECT_EQ(engine::Layers::NameToLayer("Goo"), 9);
-        EXPECT_TRUE(engine::Tags::IsKnown("Slimy"));
+        engine::ProjectSettings untouched = goo;
+        EXPECT_FALSE(engine::ReadProjectSettings(b.text, "p.json", untouched, &error)) << b.text;
+        EXPECT_EQ(error, std::string("p.json: ") + b.message);
+        EXPECT_EQ(untouched.layer_names, goo.layer_names);
+        EXPECT_EQ(untouched.tags, goo.tags);
+        EXPECT_EQ(untouched.collision, goo.collision);
     }
 
-    // A content folder's settings apply before its first scene is read.
+    // A content folder's settings reach the engine before its first scene is read.
     const auto dir =
         std::filesystem::temp_directory_path() / ("lodestone-sceneio-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir / "scenes");
-    std::ofstream(dir / "project.json") << R"({"layers": {"20": "Lava"}, "tags": ["Hot"]})";
-    std::ofstream(dir / "scenes" / "Pit.json")
-        << R"({"format": 1, "objects": [{"name": "Pit", "layer": "Lava", "tag": "Hot"}]})";
-    scenes.SetContentDir(dir);
+    for (const char* folder : {"good", "bad"}) {
+        std::filesystem::create_directories(dir / folder / "scenes");
+        std::ofstream(dir / folder / "scenes" / "Pit.json")
+            << R"({"format": 1, "objects": [{"name": "Pit", "layer": "Lava", "tag": "Hot"}]})";
+    }
+    std::ofstream(dir / "good" / "project.json")
+        << R"({"layers": {"20": "Lava"}, "tags": ["Hot"], "collision": {"ignore": [["Lava", "Water"]]}})";
+    scenes.SetContentDir(dir / "good");
     EXPECT_TRUE(scenes.LoadSceneNow("Pit", &error)) << error;
     EXPECT_EQ(engine.Find("Pit")->Layer(), 20);
+    EXPECT_EQ(engine.Project().layer_names[20], "Lava");
+    EXPECT_FALSE(engine.Project().collision.Collides(4, 20));
+
+    // Read once per folder: the next load from it does not read the file again.
+    std::ofstream(dir / "good" / "project.json") << "{";
+    EXPECT_TRUE(scenes.LoadSceneNow("Pit", &error)) << error;
+
+    // A faulty collision section refuses the folder's scenes like faulty layers do.
+    std::ofstream(dir / "bad" / "project.json")
+        << R"({"layers": {"20": "Lava"}, "tags": ["Hot"], "collision": {"ignore": [["Lava"]]}})";
+    scenes.SetContentDir(dir / "bad");
+    EXPECT_FALSE(scenes.LoadSceneNow("Pit", &error));
+    EXPECT_EQ(error, (dir / "bad" / "project.json").string() +
+                         ": collision.ignore[0]: a pair is a list of two layers");
+    EXPECT_EQ(scenes.ActiveSceneName(), "Pit");
+    EXPECT_FALSE(engine.Project().collision.Collides(4, 20));
     std::filesystem::remove_all(dir);
 }
 

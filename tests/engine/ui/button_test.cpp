@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/engine.hpp"
+#include "engine/reflect/instantiate.hpp"
 #include "engine/reflect/type_registry.hpp"
 #include "engine/sceneio/scene_file.hpp"
 #include "engine/ui/button.hpp"

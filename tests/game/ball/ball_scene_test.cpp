@@ -26,9 +26,11 @@ struct LevelEngine {
     engine::Engine engine;
     LevelEngine() {
         std::string error;
-        EXPECT_TRUE(
-            engine::LoadProjectSettings(fs::path(LODESTONE_TEST_CONTENT_DIR) / "project.json", &error))
+        engine::ProjectSettings project;
+        EXPECT_TRUE(engine::ReadProjectSettingsFile(fs::path(LODESTONE_TEST_CONTENT_DIR) / "project.json",
+                                                    project, &error))
             << error;
+        engine.SetProjectSettings(project);
     }
 };
 

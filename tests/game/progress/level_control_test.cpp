@@ -10,8 +10,8 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
-#include "engine/core/scene_manager.hpp"
 #include "engine/reflect/type_registry.hpp"
+#include "engine/sceneio/scene_manager.hpp"
 #include "engine/ui/label.hpp"
 #include "game/ads/ad_manager.hpp"
 #include "game/progress/sts.hpp"
@@ -71,11 +71,11 @@ class LevelLoading : public ::testing::Test {
     void SetUp() override {
         LevelControl::ResetForTests();
         STS::ResetForTests();
-        engine_.Scenes().SetContentDir(kLevels);
+        engine::SceneManager::Of(engine_).SetContentDir(kLevels);
         GameObject& keeper = GameObject::Create("Keeper");
         engine::DontDestroyOnLoad(keeper);
         loader_ = &keeper.AddComponent<LevelControl>();
-        ASSERT_TRUE(engine_.Scenes().LoadSceneNow("Lvl1"));
+        ASSERT_TRUE(engine::SceneManager::Of(engine_).LoadSceneNow("Lvl1"));
     }
     void TearDown() override {
         LevelControl::ResetForTests();
@@ -89,14 +89,14 @@ class LevelLoading : public ::testing::Test {
         STS::LoadOK = true;
         return STS::VS() != nullptr;
     }
-    std::string Running() { return engine_.Scenes().ActiveSceneName(); }
+    std::string Running() { return engine::SceneManager::Of(engine_).ActiveSceneName(); }
     // Where we are, after the frame in which the load was asked for.
     std::string AfterFrame() {
         engine_.Frame();
         return Running();
     }
     // Loads a scene at once, as the engine's first load does.
-    void StartAt(const char* scene) { ASSERT_TRUE(engine_.Scenes().LoadSceneNow(scene)); }
+    void StartAt(const char* scene) { ASSERT_TRUE(engine::SceneManager::Of(engine_).LoadSceneNow(scene)); }
 
     engine::Engine engine_;
     LevelControl* loader_ = nullptr;
@@ -141,7 +141,8 @@ TEST_F(LevelLoading, ALoaderThatComesWithEachSceneTakesOverFromTheLastOne) {
     ASSERT_TRUE(LevelControl::CI);
     EXPECT_EQ(LevelControl::CI.Get()->Owner().Name(), "Loader");
     EXPECT_EQ(LevelControl::LevelNum, 13);
-    EXPECT_EQ(engine_.Scenes().SceneLoaded.Count(), 1u);  // the old one let go of the scene loads
+    EXPECT_EQ(engine::SceneManager::Of(engine_).SceneLoaded.Count(),
+              1u);  // the old one let go of the scene loads
 }
 
 TEST_F(LevelLoading, LoadLevelByIndexByNameAndByButton) {
@@ -381,7 +382,7 @@ class FakeAds : public game::AdManager {
             co_await engine::NextFrame{};
             if (game::ValuesToSave* vs = STS::VS()) vs->PlayedTime += 10;
         }
-        scene_during_ad = engine::Engine::Current().Scenes().ActiveSceneName();
+        scene_during_ad = engine::SceneManager::Current().ActiveSceneName();
         level_during_ad = LevelControl::LevelNum;
     }
 };
@@ -397,7 +398,8 @@ class AdStep : public LevelLoading {
         ASSERT_TRUE(NewSaveRecord());
         STS::VS()->PlayedTime = 600;
         STS::VS()->LastAdShown = 100;
-        engine_.Scenes().SceneLoaded.Add(engine::Callback<const std::string&>(this, &AdStep::OnLoaded));
+        engine::SceneManager::Of(engine_).SceneLoaded.Add(
+            engine::Callback<const std::string&>(this, &AdStep::OnLoaded));
     }
     // Frames until the next load, which must be of `scene` (-1 when none comes in 20 frames).
     int FramesUntil(const std::string& scene) {

@@ -1,4 +1,4 @@
-#include "engine/routine/scheduler.hpp"
+#include "engine/core/scheduler.hpp"
 
 #include <algorithm>
 #include <cassert>

@@ -1,6 +1,8 @@
-#include "engine/core/scene_manager.hpp"
+#include "engine/sceneio/scene_manager.hpp"
 
 #include <fmt/format.h>
+
+#include <memory>
 
 #include "engine/core/engine.hpp"
 #include "engine/platform/log.hpp"
@@ -8,6 +10,11 @@
 #include "engine/sceneio/scene_file.hpp"
 
 namespace engine {
+
+SceneManager& SceneManager::Of(Engine& engine) {
+    if (SceneManager* found = engine.FindModule<SceneManager>()) return *found;
+    return engine.AddModule(std::make_unique<SceneManager>(engine));
+}
 
 SceneManager::SceneManager(Engine& engine) : engine_(engine), content_dir_("content") {}
 SceneManager::~SceneManager() = default;
@@ -56,8 +63,10 @@ bool SceneManager::LoadSceneNow(std::string_view name, std::string* error) {
         const std::filesystem::path settings = content_dir_ / "project.json";
         std::error_code ec;
         if (std::filesystem::exists(settings, ec)) {
+            ProjectSettings project;
             std::string message;
-            if (!LoadProjectSettings(settings, &message)) return fail(message);
+            if (!ReadProjectSettingsFile(settings, project, &message)) return fail(message);
+            engine_.SetProjectSettings(std::move(project));
         }
         settings_from_ = content_dir_;
     }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/ref.hpp"
-#include "engine/routine/routine.hpp"
+#include "engine/core/routine.hpp"
 
 namespace engine {
 

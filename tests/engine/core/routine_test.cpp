@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/engine.hpp"
-#include "engine/routine/routine.hpp"
+#include "engine/core/routine.hpp"
 #include "tests/support/log_capture.hpp"
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
-// SceneManager: loads scenes by name from "<content>/scenes/<name>.json".
+// SceneManager: loads scenes by name from "<content>/scenes/<name>.json". Each engine has one,
+// made on first use by SceneManager::Of (game code: engine::SceneManager::Current()).
 //
 // A requested load happens at the end of the frame: the objects of the running scene are
 // destroyed (those marked to survive scene loads stay), the new scene's objects come alive,
@@ -8,8 +9,10 @@
 // is refused whole, with one message naming the file, the object path and the field; the
 // running scene then stays as it is.
 //
-// The first load from a content folder applies the folder's project.json (layer names and
-// tags), when there is one, before the scene file is read.
+// The first load from a content folder reads the folder's project.json, when there is one,
+// before the scene file is read, and hands it to the engine (Engine::SetProjectSettings): the
+// layers and tags scene files may name, and the services' settings such as the physics
+// layer collision matrix. A faulty project.json refuses the load.
 
 #include <filesystem>
 #include <memory>
@@ -17,17 +20,24 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/engine.hpp"
 #include "engine/event/event.hpp"
 
 namespace engine {
 
-class Engine;
 class GameObject;
 
-class SceneManager {
+class SceneManager final : public EngineModule {
   public:
+    // The scene manager of `engine`, added to it on first use.
+    static SceneManager& Of(Engine& engine);
+    // That of the running engine.
+    static SceneManager& Current() { return Of(Engine::Current()); }
+
     explicit SceneManager(Engine& engine);
-    ~SceneManager();
+    ~SceneManager() override;
+    SceneManager(const SceneManager&) = delete;
+    SceneManager& operator=(const SceneManager&) = delete;
 
     // The content folder (holding scenes/ and project.json).
     void SetContentDir(std::filesystem::path dir) { content_dir_ = std::move(dir); }
@@ -55,8 +65,9 @@ class SceneManager {
     // Heard after every finished load, with the scene's name.
     Event<const std::string&> SceneLoaded;
 
-    // Called by the frame loop.
+    // Carries out a requested load; the frame loop calls it at the end of every frame.
     void CarryOutPendingLoad();
+    void EndFrame() override { CarryOutPendingLoad(); }
 
   private:
     Engine& engine_;
