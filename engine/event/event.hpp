@@ -214,15 +214,7 @@ class Event {
     }
 
     void Invoke(Args... args) const {
-        if (!list_) return;                                  // an empty event costs only this test
-        const std::shared_ptr<const List> snapshot = list_;  // pins the list for this firing
-        const CallbackType* const begin = snapshot->calls.data();
-        const CallbackType* const end = begin + snapshot->calls.size();
-        std::vector<CallbackType>
-            dead;  // entries of destroyed targets met; allocates only when there are some
-        for (const CallbackType* cb = begin; cb != end; ++cb) cb->Call(dead, args...);
-        if (!dead.empty()) [[unlikely]]
-            DropDead(dead);
+        if (list_) Fire(args...);  // an empty event costs only this test
     }
     void operator()(Args... args) const { Invoke(args...); }
 
@@ -237,6 +229,18 @@ class Event {
     void Clear() { list_.reset(); }
 
   private:
+    // Out of line, so that the test for an empty event stays a test (no registers saved).
+    [[gnu::noinline]] void Fire(Args... args) const {
+        const std::shared_ptr<const List> snapshot = list_;  // pins the list for this firing
+        const CallbackType* const begin = snapshot->calls.data();
+        const CallbackType* const end = begin + snapshot->calls.size();
+        std::vector<CallbackType>
+            dead;  // entries of destroyed targets met; allocates only when there are some
+        for (const CallbackType* cb = begin; cb != end; ++cb) cb->Call(dead, args...);
+        if (!dead.empty()) [[unlikely]]
+            DropDead(dead);
+    }
+
     // The entries in the order of adding. A removed entry leaves a hole (a callback that does
     // nothing) instead of moving all later ones up; the holes are closed up once they are half
     // the list, so long lists (the tick channels) pay little for removals in any order.
