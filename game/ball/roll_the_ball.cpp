@@ -7,7 +7,9 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/engine.hpp"
 #include "engine/core/time.hpp"
+#include "engine/particles/particle_system.hpp"
 #include "engine/physics/collider2d.hpp"
 #include "engine/physics/rigidbody2d.hpp"
 #include "engine/platform/log.hpp"
@@ -31,6 +33,8 @@ LODESTONE_REGISTER_ENUM(RollTheBall::DieMethod, {"ByMagnetTrap", RollTheBall::Di
                         {"BlackHole", RollTheBall::DieMethod::BlackHole});
 
 LODESTONE_REGISTER_COMPONENT(RollTheBall, "RollTheBall") {
+    engine::Engine::AddStaticsReset(&RollTheBall::ResetStatics);
+    engine::Engine::AddStaticsReset(&ClassHint_CP::ResetStatics);
     t.Field("ThisFirstPos", &RollTheBall::ThisFirstPos);
     t.Field("ActualBall", &RollTheBall::ActualBall);
     t.Field("Goal", &RollTheBall::Goal);
@@ -73,7 +77,7 @@ bool RollTheBall::PassObstacles = false;
 StaticValues::BallSpeedMode RollTheBall::BSM = StaticValues::BallSpeedMode::Zero;
 int RollTheBall::AbilitiesState = 0;
 
-void RollTheBall::ResetStaticsForTests() {
+void RollTheBall::ResetStatics() {
     _CI = nullptr;
     GameJustEnded = {};
     BallAbilitiesChange = {};

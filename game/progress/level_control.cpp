@@ -11,12 +11,13 @@
 #include "game/ads/ad_manager.hpp"
 #include "game/progress/sts.hpp"
 #include "game/progress/values_to_save.hpp"
-#include "game/ui/ui_manager.hpp"
+#include "game/shared/msg_box.hpp"
 
 namespace game {
 
 // Buttons and level events bind these; the by-index and by-name forms are for code.
 LODESTONE_REGISTER_COMPONENT(LevelControl, "LevelControl") {
+    engine::Engine::AddStaticsReset(&LevelControl::ResetStatics);
     t.Operation("LoadMainMenu", &LevelControl::LoadMainMenu);
     t.Operation(
         "LoadLevel", +[](LevelControl& self, engine::GameObject* LevelButton) {
@@ -113,7 +114,7 @@ void LevelControl::OnSceneLoaded(const std::string& /*scene*/) {
         LevelNum = index;
 }
 
-void LevelControl::ResetForTests() {
+void LevelControl::ResetStatics() {
     LevelNum = 0;
     CI = nullptr;
     LvlsNeededStars.reset();
@@ -133,9 +134,9 @@ bool LevelControl::StarGatePasses(int k) {
     if (total >= gate->second) return true;
 
     const int N = gate->second - total;
-    if (UiManager* ui = UiManager::_CI.Get())
-        ui->ShowMsgToUser(StarGateMessage(N), engine::ui::TextAlignment::Justified, true, "", "", "",
-                          "000000", "000000", "000000");
+    if (MsgBox* box = MsgBox::Current())
+        box->ShowMsgToUser(StarGateMessage(N), engine::ui::TextAlignment::Justified, true, "", "", "",
+                           "000000", "000000", "000000");
     if (STS* sts = STS::CI.Get()) sts->Sound(STS::SoundEffs::LoadLevelError);
     return false;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/engine.hpp"
 #include "engine/core/time.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/reflect/type_registry.hpp"
@@ -16,7 +17,7 @@ using engine::GameObject;
 using engine::ui::Label;
 using engine::ui::TextAlignment;
 
-std::int32_t UiMsgResult::Result = -1;
+std::int32_t& UiMsgResult::Result = MsgBox::Result;
 engine::Ref<UiManager> UiManager::_CI;
 
 const char* const UiManager::AboutUsText =
@@ -31,6 +32,7 @@ LODESTONE_REGISTER_COMPONENT(UiMsgResult, "UiMsgResult") {
 }
 
 LODESTONE_REGISTER_COMPONENT(UiManager, "UiManager") {
+    engine::Engine::AddStaticsReset(&UiManager::ResetStatics);
     t.Field("WaitingHangGo", &UiManager::WaitingHangGo);
     t.Field("MsgShowGo", &UiManager::MsgShowGo);
     t.Operation("ShowMsgToUser", &UiManager::ShowMsgToUser);
@@ -82,8 +84,14 @@ void UiMsgResult::PressedMe(int result) {
 
 // ---- UiManager ------------------------------------------------------------------------------
 
+void UiManager::ResetStatics() {
+    _CI = nullptr;
+    MsgBox::ResetStatics();
+}
+
 void UiManager::Awake() {
     _CI = this;
+    Register(this);
     ResolveParts();
 }
 

@@ -1,5 +1,5 @@
-// The shipped levels played headless by their recorded touches, and the outcome line the
-// runner prints for a level.
+// The shipped levels played headless by their recorded touches, the outcome line the runner
+// prints for a level, and a level's particles, the same whether pictures are taken or not.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -12,16 +12,20 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/headless.hpp"
 #include "app/outcome.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/input/touch_input.hpp"
+#include "engine/particles/simulation.hpp"
 #include "engine/physics/rigidbody2d.hpp"
 #include "engine/platform/data_dir.hpp"
+#include "engine/render/sdl/module.hpp"
 #include "engine/sceneio/scene_file.hpp"
 #include "engine/sceneio/scene_manager.hpp"
 #include "engine/sceneio/touch_script.hpp"
+#include "engine/ui/touches.hpp"
 #include "game/ball/roll_the_ball.hpp"
 #include "game/progress/level_control.hpp"
 #include "game/progress/sts.hpp"
@@ -32,17 +36,7 @@ namespace fs = std::filesystem;
 
 class LevelRuns : public ::testing::Test {
   protected:
-    LevelRuns() {
-        game::STS::ResetForTests();
-        game::LevelControl::ResetForTests();
-        game::RollTheBall::ResetStaticsForTests();
-    }
-    ~LevelRuns() override {
-        game::STS::ResetForTests();
-        game::LevelControl::ResetForTests();
-        game::RollTheBall::ResetStaticsForTests();
-        fs::remove_all(dir_);
-    }
+    ~LevelRuns() override { fs::remove_all(dir_); }
     // Plays `scene` with `touches` (by default its recorded ones; empty: none); returns the
     // runner's output.
     std::string Play(const std::string& scene, std::int64_t frames,
@@ -161,6 +155,69 @@ TEST_F(LevelRuns, LevelsPlayedOneAfterTheOtherInOneRunAreWonAlike) {
         EXPECT_EQ(app::CurrentOutcome().state, "won");
         EXPECT_EQ(app::CurrentOutcome().stars, 3);
     }
+}
+
+// Every particle system of the world with its live particles, in hierarchy order.
+struct ParticleFrame {
+    std::vector<std::string> systems;
+    std::vector<std::int32_t> counts;
+    std::vector<engine::Vec2> positions;
+    friend bool operator==(const ParticleFrame&, const ParticleFrame&) = default;
+};
+
+void CollectParticles(const engine::particles::ParticleSimulation& simulation, const engine::GameObject& g,
+                      ParticleFrame& out) {
+    for (const engine::ParticleSystem* system : g.GetComponents<engine::ParticleSystem>()) {
+        out.systems.push_back(g.Path());
+        out.counts.push_back(system->ParticleCount);
+        for (const auto& p : simulation.ParticlesOf(*system)) out.positions.push_back(p.position);
+    }
+    for (const auto& child : g.Children()) CollectParticles(simulation, *child, out);
+}
+
+TEST_F(LevelRuns, ParticlesAreTheSameWithAndWithoutAPictureTaken) {
+    const fs::path picture = dir_ / "midway.png";
+    const auto play = [&](bool with_picture) {
+        engine::Engine engine;
+        engine::SceneManager::Of(engine).SetContentDir(LODESTONE_TEST_CONTENT_DIR);
+        std::string error;
+        EXPECT_TRUE(engine::SceneManager::Of(engine).LoadSceneNow("Lvl1", &error)) << error;
+        engine::TouchScript script;
+        EXPECT_TRUE(engine::ReadTouchScriptFile(
+            fs::path(LODESTONE_TEST_CONTENT_DIR) / "solutions" / "Lvl1.json", script, &error))
+            << error;
+        engine::ui::WidgetTouches::Of(engine);
+        engine::TouchInput::Of(engine).Play(std::move(script));
+        if (with_picture) {
+            fs::create_directories(dir_);
+            engine::sdl::RenderModule::Of(engine).CaptureAt(40, picture, 90, 160);
+        }
+        std::vector<ParticleFrame> frames;
+        for (int frame = 0; frame < 120; ++frame) {
+            engine.Frame();
+            const auto* simulation = engine.FindModule<engine::particles::ParticleSimulation>();
+            EXPECT_NE(simulation, nullptr);
+            if (!simulation) break;
+            ParticleFrame seen;
+            for (const auto& root : engine.Roots()) CollectParticles(*simulation, *root, seen);
+            frames.push_back(std::move(seen));
+        }
+        EXPECT_EQ(app::CurrentOutcome().state, "won");
+        if (with_picture) {
+            EXPECT_TRUE(engine::sdl::RenderModule::Of(engine).Captured());
+        }
+        return frames;
+    };
+    const std::vector<ParticleFrame> without = play(false);
+    const std::vector<ParticleFrame> with = play(true);
+    ASSERT_EQ(without.size(), with.size());
+    for (std::size_t i = 0; i < with.size(); ++i) ASSERT_EQ(without[i], with[i]) << "frame " << i + 1;
+    // Not two empty runs: the ball's trail streams, and the goal's sparks fly after the win.
+    ASSERT_FALSE(with.empty());
+    const ParticleFrame& last = with.back();
+    EXPECT_GE(last.systems.size(), 2u);
+    EXPECT_GT(last.positions.size(), 10u);
+    for (std::int32_t count : last.counts) EXPECT_GT(count, 0);
 }
 
 TEST_F(LevelRuns, AnUntouchedLevelIsStillRunningAtTheEnd) {

@@ -1,4 +1,4 @@
-#include "engine/render/camera.hpp"
+#include "engine/camera/camera.hpp"
 
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
