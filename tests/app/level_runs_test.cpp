@@ -4,9 +4,11 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -17,8 +19,10 @@
 #include "engine/core/engine.hpp"
 #include "engine/input/touch_input.hpp"
 #include "engine/particles/simulation.hpp"
+#include "engine/physics/rigidbody2d.hpp"
 #include "engine/platform/data_dir.hpp"
 #include "engine/render/sdl/module.hpp"
+#include "engine/sceneio/scene_file.hpp"
 #include "engine/sceneio/scene_manager.hpp"
 #include "engine/sceneio/touch_script.hpp"
 #include "engine/ui/touches.hpp"
@@ -76,6 +80,60 @@ TEST_F(LevelRuns, WithoutPassWallTheBarrierHoldsTheBall) {
     float ball_x = 0, ball_y = 0;
     ASSERT_EQ(std::sscanf(line.c_str() + line.find(R"("ball":[)") + 8, "%f,%f", &ball_x, &ball_y), 2) << line;
     EXPECT_LT(ball_y, 0.8f) << "below the barrier at y = 1";
+}
+
+// Pass-wall opens the walls inside the board, never its edges: thrown at each edge with
+// pass-wall on, the ball stays on the board.
+TEST_F(LevelRuns, WithPassWallOnTheBallThrownAtTheBoardsEdgeStaysOnTheBoard) {
+    const struct {
+        const char* edge;
+        engine::Vec2 velocity;
+    } throws[] = {{"right", {40, 0}}, {"left", {-40, 0}}, {"top", {0, 40}}, {"bottom", {0, -40}}};
+    for (const auto& t : throws) {
+        SCOPED_TRACE(t.edge);
+        engine::Engine engine;
+        engine::SceneManager::Of(engine).SetContentDir(LODESTONE_TEST_CONTENT_DIR);
+        std::string error;
+        ASSERT_TRUE(engine::SceneManager::Of(engine).LoadSceneNow("Lvl2", &error)) << error;
+        engine.Frame();
+        game::RollTheBall* controller = game::RollTheBall::_CI.Get();
+        ASSERT_NE(controller, nullptr);
+        ASSERT_EQ(controller->TogglePassObstacles(1, nullptr, false), 1);
+        engine::GameObject* ball_object = controller->ActualBall.Get();
+        ASSERT_NE(ball_object, nullptr);
+        auto* ball = ball_object->GetComponent<engine::physics::Rigidbody2D>();
+        ASSERT_NE(ball, nullptr);
+        for (int frame = 0; frame < 90; ++frame) {
+            ball->SetVelocity(t.velocity);  // pressed on for two seconds
+            engine.Frame();
+        }
+        const engine::Vec2 at = ball->Position();
+        EXPECT_LT(std::abs(at.x), 2.5f) << at.x << ", " << at.y;  // the walls' inner faces
+        EXPECT_LT(std::abs(at.y), 4.7f) << at.x << ", " << at.y;
+        EXPECT_TRUE(game::RollTheBall::PassObstacles);
+    }
+}
+
+// A level whose edge stands on a layer that pass-wall opens is refused when it is read.
+TEST_F(LevelRuns, ALevelWithItsEdgeOnAWallLayerIsRefused) {
+    engine::Engine engine;
+    engine::SceneManager::Of(engine).SetContentDir(LODESTONE_TEST_CONTENT_DIR);
+    std::string error;
+    ASSERT_TRUE(engine::SceneManager::Of(engine).LoadSceneNow("Lvl1", &error))
+        << error;  // the project's layers
+    std::ifstream in(fs::path(LODESTONE_TEST_CONTENT_DIR) / "scenes" / "Lvl2.json");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string shipped = R"("name": "WallTop",
+       "layer": "Border")";
+    const std::size_t at = text.find(shipped);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, shipped.size(), R"("name": "WallTop",
+       "layer": "PushableObst")");
+    engine::SceneContents contents;
+    EXPECT_FALSE(engine::ReadSceneText(text, "Lvl2.json", contents, &error));
+    EXPECT_NE(error.find(R"("Level/Walls/WallTop" is a wall of the board's edge on layer "PushableObst")"),
+              std::string::npos)
+        << error;
 }
 
 TEST_F(LevelRuns, LevelsPlayedOneAfterTheOtherInOneRunAreWonAlike) {

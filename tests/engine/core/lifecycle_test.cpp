@@ -162,6 +162,11 @@ TEST_F(Lifecycle, DestructionDuringFrameHappensAtItsEndAndRefsReadAsNone) {
     EXPECT_FALSE(ref_g);
     EXPECT_FALSE(ref_c);
     EXPECT_EQ(engine.ObjectCount(), 0u);
+#ifndef NDEBUG
+    // Reaching through a dead ref is a bug: debug and sanitizer builds stop there.
+    EXPECT_DEATH((void)ref_g->Name(), "target is gone");
+    EXPECT_DEATH((void)(*ref_c).Name(), "target is gone");
+#endif
 }
 
 TEST_F(Lifecycle, DestroyingOneComponentLeavesTheObject) {
