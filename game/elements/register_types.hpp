@@ -6,11 +6,15 @@ namespace game {
 
 // One per source file that declares types, defined beside its classes.
 void RegisterTrapsTypes();
+void RegisterTeleporterTypes();
+void RegisterConveyBeltTypes();
 
 // Registers them all; game::RegisterGameTypes() calls it. Only the first call does anything.
 inline void RegisterElementsTypes() {
     [[maybe_unused]] static const bool registered = [] {
         RegisterTrapsTypes();
+        RegisterTeleporterTypes();
+        RegisterConveyBeltTypes();
         return true;
     }();
 }
