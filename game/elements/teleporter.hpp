@@ -7,7 +7,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/physics/contact_listener.hpp"
-#include "engine/routine/routine.hpp"
+#include "engine/core/routine.hpp"
 
 namespace game {
 
