@@ -111,7 +111,6 @@ engine::Routine Instantiate_CP::Spawning() {
 
         const float interval = ConstantTime ? IntervalTime : MyMath::Random(IntervalTimeR1, IntervalTimeR2);
         mwfs.emplace(interval, false);
-        if (stoped) mwfs->PauseThisWait(true);
         const bool finished_at_once = mwfs->IsDone;
         co_await mwfs->WFS();
         mwfs.reset();
