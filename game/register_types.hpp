@@ -10,6 +10,7 @@
 #include "game/ads/register_types.hpp"
 #include "game/ball/register_types.hpp"
 #include "game/demo/register_types.hpp"
+#include "game/elements/register_types.hpp"
 #include "game/progress/register_types.hpp"
 #include "game/shared/register_types.hpp"
 #include "game/timing/register_types.hpp"
@@ -28,6 +29,7 @@ inline void RegisterGameTypes() {
         RegisterProgressTypes();
         RegisterUiTypes();
         RegisterBallTypes();
+        RegisterElementsTypes();
         RegisterDemoTypes();
         return true;
     }();

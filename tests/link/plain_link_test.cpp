@@ -37,10 +37,11 @@ const std::vector<std::vector<std::string>> kTypesByFolder = {
     {"Camera"},
     {"Renderer", "SpriteRenderer", "LineRenderer"},
     {"Label", "UISprite", "TweenColor", "TweenRotation", "UICamera", "WidgetCollider", "Button"},
-    // game/ads, game/ball, game/demo, game/progress, game/timing, game/ui
+    // game/ads, game/ball, game/demo, game/elements, game/progress, game/timing, game/ui
     {"MyNetwork"},
     {"StaticValues", "LevelProperties", "RollTheBall", "BallTrigger", "ObstacleDetector", "BtnActives"},
     {"DemoSpinner", "DemoTicker", "DemoBlinker"},
+    {"LaserTrap", "DeadTrap", "StarPickUp", "Teleporter", "ConveyBelt", "Instantiate_CP"},
     {"STS", "LevelControl"},
     {"MyContTime"},
     {"UiMsgResult", "UiManager"},

@@ -1,0 +1,86 @@
+#include "game/elements/teleporter.hpp"
+
+#include "engine/core/game_object.hpp"
+#include "engine/core/time.hpp"
+#include "engine/physics/collider2d.hpp"
+#include "engine/physics/rigidbody2d.hpp"
+#include "engine/reflect/type_registry.hpp"
+#include "game/ball/roll_the_ball.hpp"
+#include "game/elements/register_types.hpp"
+
+namespace game {
+
+using engine::GameObject;
+using engine::Vec3;
+
+namespace {
+
+void DeclareTeleporter(engine::TypeBuilder<Teleporter>& t) {
+    t.Field("Destination", &Teleporter::Destination);
+    t.Operation("ResetTrigger", &Teleporter::ResetTrigger);
+}
+
+}  // namespace
+
+void RegisterTeleporterTypes() {
+    engine::RegisterComponent<Teleporter>("Teleporter", &DeclareTeleporter);
+}
+
+void Teleporter::OnTriggerEnter2D(engine::physics::Collider2D& other) {
+    if (JustTeleported || !other.Owner().CompareTag("BallGoal")) return;
+    GameObject* destination = Destination.Get();
+    if (!destination) return;
+    if (!destTel) destTel = destination->GetComponent<Teleporter>();
+    if (destTel) StartRoutine(TeleportNow(&other.Owner()));
+}
+
+engine::Routine Teleporter::TeleportNow(engine::Ref<GameObject> Ball) {
+    if (!Ball) co_return;
+    RollTheBall::LockMovement = true;
+    ++holding_;
+    if (auto* body = Ball->GetComponent<engine::physics::Rigidbody2D>()) body->SetVelocity({0, 0});
+    const Vec3 scale0 = Ball->GetTransform().LocalScale();
+    float s = 1;
+
+    do {
+        s -= ScaleRate * engine::Time::DeltaTime();
+        Ball->GetTransform().SetLocalScale(scale0 * s);
+        co_await engine::NextFrame{};
+        if (!Ball) {
+            Release();
+            co_return;
+        }
+    } while (s > JumpScale);
+
+    if (Teleporter* arrival = destTel.Get()) arrival->JustTeleported = true;
+    if (GameObject* destination = Destination.Get()) {
+        // The same offset from the arrival gate's centre as from this one's.
+        const Vec3 offset = Owner().GetTransform().Position() - Ball->GetTransform().Position();
+        Ball->GetTransform().SetPosition(destination->GetTransform().Position() - offset);
+    }
+
+    while (s < 1) {
+        s += ScaleRate * engine::Time::DeltaTime();
+        Ball->GetTransform().SetLocalScale(scale0 * s);
+        co_await engine::NextFrame{};
+        if (!Ball) {
+            Release();
+            co_return;
+        }
+    }
+    Ball->GetTransform().SetLocalScale(scale0);
+    Release();
+}
+
+void Teleporter::Release() {
+    if (holding_ == 0) return;
+    --holding_;
+    RollTheBall::LockMovement = false;
+}
+
+void Teleporter::OnDisable() {
+    // The gate's routines end with it; the magnet they held is given back.
+    while (holding_ > 0) Release();
+}
+
+}  // namespace game
