@@ -20,7 +20,7 @@ namespace engine::physics {
 class Physics2D;
 namespace detail {
 struct Access;
-class JointMaker;
+struct JointMaker;
 }  // namespace detail
 
 class Joint2D : public Component {

@@ -105,8 +105,8 @@ class TreeBuilder : public nlohmann::json_sax<Json> {
                 }
             return &parent.Add(key_, std::move(value));
         }
-        parent.members.emplace_back(std::string(), std::move(value));
-        return &parent.members.back().second;
+        parent.members.push_back({std::string(), std::move(value)});
+        return &parent.members.back().value;
     }
     bool Put(PlainJson value) {
         Place(std::move(value));
@@ -205,8 +205,8 @@ const PlainJson* PlainJson::Find(std::string_view name) const {
 }
 
 PlainJson& PlainJson::Add(std::string name, PlainJson value) {
-    members.emplace_back(std::move(name), std::move(value));
-    return members.back().second;
+    members.push_back({std::move(name), std::move(value)});
+    return members.back().value;
 }
 
 const char* PlainJson::KindName() const {

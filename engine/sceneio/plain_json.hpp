@@ -25,14 +25,15 @@ struct PlainJson {
     std::string text;
     // Object: the members in the order written (a key written twice: the later value, in the
     // earlier place); List: the items with empty names.
-    std::vector<std::pair<std::string, PlainJson>> members;
+    struct Member;
+    std::vector<Member> members;
 
-    static PlainJson Null() { return {}; }
-    static PlainJson Bool(bool b) { return {Kind::Bool, b, {}, {}}; }
+    static PlainJson Null();
+    static PlainJson Bool(bool b);
     // `number` must be a JSON number text; it is written out as it stands.
-    static PlainJson Number(std::string number) { return {Kind::Number, false, std::move(number), {}}; }
-    static PlainJson Text(std::string s) { return {Kind::Text, false, std::move(s), {}}; }
-    static PlainJson Object() { return {Kind::Object, false, {}, {}}; }
+    static PlainJson Number(std::string number);
+    static PlainJson Text(std::string s);
+    static PlainJson Object();
 
     bool IsObject() const { return kind == Kind::Object; }
     // The member of that name, or nullptr (also when this is not an object).
@@ -42,6 +43,28 @@ struct PlainJson {
     // "a number", "a text", "a list", ... for messages.
     const char* KindName() const;
 };
+
+struct PlainJson::Member {
+    std::string name;
+    PlainJson value;
+};
+
+// Defined after the struct: a value holds a list of members, which needs PlainJson complete.
+inline PlainJson PlainJson::Null() {
+    return {};
+}
+inline PlainJson PlainJson::Bool(bool b) {
+    return {Kind::Bool, b, {}, {}};
+}
+inline PlainJson PlainJson::Number(std::string number) {
+    return {Kind::Number, false, std::move(number), {}};
+}
+inline PlainJson PlainJson::Text(std::string s) {
+    return {Kind::Text, false, std::move(s), {}};
+}
+inline PlainJson PlainJson::Object() {
+    return {Kind::Object, false, {}, {}};
+}
 
 // Parses a JSON text (a leading byte-order mark and comments allowed; objects and lists nested at
 // most 64 deep). False with a message as above in `error` on a fault.
