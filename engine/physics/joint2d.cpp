@@ -1,8 +1,10 @@
 #include "engine/physics/joint2d.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
+#include "engine/core/game_object.hpp"
 #include "engine/physics/physics_internal.hpp"
 #include "engine/physics/register_types.hpp"
 #include "engine/reflect/type_registry.hpp"
@@ -53,7 +55,31 @@ void Joint2D::OnDisable() {
 }
 
 Vec2 Joint2D::ReactionForce() const {
-    return joint_ ? FromB2(joint_->GetReactionForce(inv_dt_)) : Vec2(0, 0);
+    return joint_ ? FromB2(joint_->GetReactionForce(inv_dt_)) + pull_ : Vec2(0, 0);
+}
+
+void Joint2D::MeasurePull(float dt) {
+    pull_ = Vec2(0, 0);
+    if (!joint_ || dt <= 0) return;
+    const Vec2 gap = Separation();
+    const float length = std::sqrt(gap.x * gap.x + gap.y * gap.y);
+    // The solver's own slack is no pull.
+    if (length <= b2_linearSlop) return;
+    const float inv_a =
+        joint_->GetBodyA()->GetType() == b2_dynamicBody ? 1 / joint_->GetBodyA()->GetMass() : 0;
+    const float inv_b =
+        joint_->GetBodyB()->GetType() == b2_dynamicBody ? 1 / joint_->GetBodyB()->GetMass() : 0;
+    if (inv_a + inv_b <= 0) return;
+    const float reduced_mass = 1 / (inv_a + inv_b);
+    // On body B, back toward body A.
+    pull_ = -gap * ((length - b2_linearSlop) / length) * (reduced_mass / (dt * dt));
+}
+
+FixedJoint2D* FixedJointInParents(const GameObject& object) {
+    for (const GameObject* o = &object; o; o = o->Parent())
+        for (FixedJoint2D* weld : o->GetComponents<FixedJoint2D>())
+            if (weld->Enabled() && !weld->Broken() && !weld->MarkedForDestroy()) return weld;
+    return nullptr;
 }
 
 bool Joint2D::TryCreate(b2Body& ground, float dt) {
@@ -77,6 +103,10 @@ b2Joint* FixedJoint2D::Make(b2Body& a, b2Body& b, bool /*b_is_ground*/) {
     def.collideConnected = EnableCollision;
     b2AngularStiffness(def.stiffness, def.damping, Frequency, DampingRatio, &a, &b);
     return a.GetWorld()->CreateJoint(&def);
+}
+
+Vec2 FixedJoint2D::Separation() const {
+    return Joint() ? FromB2(Joint()->GetAnchorB() - Joint()->GetAnchorA()) : Vec2(0, 0);
 }
 
 b2Joint* SpringJoint2D::Make(b2Body& a, b2Body& b, bool /*b_is_ground*/) {
@@ -122,13 +152,18 @@ void Physics2D::Impl::MakeJoints(float dt) {
         if (!j->Joint()) j->TryCreate(*ground, dt);
 }
 
+void Physics2D::Impl::MeasurePulls(float dt) {
+    for (Joint2D* j : joints) j->MeasurePull(dt);
+}
+
 void Physics2D::Impl::BreakJoints(float dt) {
     const float inv_dt = dt > 0 ? 1.0f / dt : 0.0f;
     broken.clear();
     for (Joint2D* j : joints) {
         b2Joint* joint = j->Joint();
         if (!joint || j->BreakForce == std::numeric_limits<float>::infinity()) continue;  // unbreakable
-        if (joint->GetReactionForce(inv_dt).Length() <= j->BreakForce) continue;
+        const Vec2 force = FromB2(joint->GetReactionForce(inv_dt)) + j->Pull();
+        if (std::sqrt(force.x * force.x + force.y * force.y) <= j->BreakForce) continue;
         world.DestroyJoint(joint);
         j->MarkBroken();
         broken.push_back(j);

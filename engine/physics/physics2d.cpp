@@ -325,6 +325,7 @@ void Physics2D::FixedStep(float dt) {
     Impl& w = *impl_;
     w.PushTransforms();
     w.MakeJoints(dt);
+    w.MeasurePulls(dt);
     w.world.Step(dt, 8, 3);
     w.PullTransforms();
     w.HandOutContacts();

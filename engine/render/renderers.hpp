@@ -110,10 +110,12 @@ class LineRenderer : public Renderer {
 class ParticleSystem : public Renderer {
   public:
     ColorRGBA StartColor;
-    float StartSize = 0.1f;      // world units
-    float StartSpeed = 1.0f;     // world units per second
-    float StartLifetime = 1.0f;  // seconds
-    float EmissionRate = 10.0f;  // particles per second while emitting
+    float StartSize = 0.1f;               // world units
+    float StartSpeed = 1.0f;              // world units per second
+    float StartLifetime = 1.0f;           // seconds
+    float EmissionRate = 10.0f;           // particles per second while emitting
+    float EmissionRateMultiplier = 1.0f;  // scales EmissionRate (game code turns it up and down)
+    float ShapeRadius = 0.0f;             // particles start within this radius of the centre
     std::int32_t MaxParticles = 1000;
     bool EmissionEnabled = true;
     bool PlayOnAwake = true;
