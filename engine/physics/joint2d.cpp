@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "engine/core/game_object.hpp"
-#include "engine/physics/physics_internal.hpp"
+#include "engine/physics/detail/world.hpp"
 #include "engine/physics/register_types.hpp"
 #include "engine/reflect/type_registry.hpp"
 
@@ -49,26 +49,25 @@ void Joint2D::OnEnable() {
 
 void Joint2D::OnDisable() {
     Physics2D::Impl& w = physics_->Internal();
-    if (joint_) w.world.DestroyJoint(joint_);
+    if (joint_) w.world.DestroyJoint(static_cast<b2Joint*>(joint_));
     joint_ = nullptr;
     w.RemoveJoint(*this);
 }
 
 Vec2 Joint2D::ReactionForce() const {
-    return joint_ ? FromB2(joint_->GetReactionForce(inv_dt_)) + pull_ : Vec2(0, 0);
+    return joint_ ? FromB2(static_cast<b2Joint*>(joint_)->GetReactionForce(inv_dt_)) + pull_ : Vec2(0, 0);
 }
 
 void Joint2D::MeasurePull(float dt) {
     pull_ = Vec2(0, 0);
-    if (!joint_ || dt <= 0) return;
+    auto* joint = static_cast<b2Joint*>(joint_);
+    if (!joint || dt <= 0) return;
     const Vec2 gap = Separation();
     const float length = std::sqrt(gap.x * gap.x + gap.y * gap.y);
     // The solver's own slack is no pull.
     if (length <= b2_linearSlop) return;
-    const float inv_a =
-        joint_->GetBodyA()->GetType() == b2_dynamicBody ? 1 / joint_->GetBodyA()->GetMass() : 0;
-    const float inv_b =
-        joint_->GetBodyB()->GetType() == b2_dynamicBody ? 1 / joint_->GetBodyB()->GetMass() : 0;
+    const float inv_a = joint->GetBodyA()->GetType() == b2_dynamicBody ? 1 / joint->GetBodyA()->GetMass() : 0;
+    const float inv_b = joint->GetBodyB()->GetType() == b2_dynamicBody ? 1 / joint->GetBodyB()->GetMass() : 0;
     if (inv_a + inv_b <= 0) return;
     const float reduced_mass = 1 / (inv_a + inv_b);
     // On body B, back toward body A.
@@ -82,34 +81,42 @@ FixedJoint2D* FixedJointInParents(const GameObject& object) {
     return nullptr;
 }
 
-bool Joint2D::TryCreate(b2Body& ground, float dt) {
+bool Joint2D::TryCreate(float dt) {
     inv_dt_ = dt > 0 ? 1.0f / dt : 0.0f;
     const Rigidbody2D* own = Owner().GetComponent<Rigidbody2D>();
-    if (!own || !own->Body()) return false;
-    b2Body* other = &ground;
+    if (!own || !detail::Access::Body(*own)) return false;
+    b2Body* other = physics_->Internal().ground;
     if (ConnectedBody.WasSet()) {
         const Rigidbody2D* connected = ConnectedBody.Get();
-        if (!connected || !connected->Body()) return false;
-        other = connected->Body();
+        if (!connected || !detail::Access::Body(*connected)) return false;
+        other = detail::Access::Body(*connected);
     }
-    joint_ = Make(*own->Body(), *other, other == &ground);
-    if (joint_) joint_->GetUserData().pointer = reinterpret_cast<uintptr_t>(this);
-    return joint_ != nullptr;
+    detail::JointMaker maker{*detail::Access::Body(*own), *other};
+    Make(maker);
+    b2Joint* joint = maker.made;
+    joint_ = joint;
+    if (joint) joint->GetUserData().pointer = reinterpret_cast<uintptr_t>(this);
+    return joint != nullptr;
 }
 
-b2Joint* FixedJoint2D::Make(b2Body& a, b2Body& b, bool /*b_is_ground*/) {
+void FixedJoint2D::Make(detail::JointMaker& maker) {
+    b2Body& a = maker.a;
+    b2Body& b = maker.b;
     b2WeldJointDef def;
     def.Initialize(&a, &b, a.GetWorldPoint(ToB2(Anchor)));
     def.collideConnected = EnableCollision;
     b2AngularStiffness(def.stiffness, def.damping, Frequency, DampingRatio, &a, &b);
-    return a.GetWorld()->CreateJoint(&def);
+    maker.made = a.GetWorld()->CreateJoint(&def);
 }
 
 Vec2 FixedJoint2D::Separation() const {
-    return Joint() ? FromB2(Joint()->GetAnchorB() - Joint()->GetAnchorA()) : Vec2(0, 0);
+    const b2Joint* joint = detail::Access::Joint(*this);
+    return joint ? FromB2(joint->GetAnchorB() - joint->GetAnchorA()) : Vec2(0, 0);
 }
 
-b2Joint* SpringJoint2D::Make(b2Body& a, b2Body& b, bool /*b_is_ground*/) {
+void SpringJoint2D::Make(detail::JointMaker& maker) {
+    b2Body& a = maker.a;
+    b2Body& b = maker.b;
     b2DistanceJointDef def;
     def.bodyA = &a;
     def.bodyB = &b;
@@ -127,7 +134,7 @@ b2Joint* SpringJoint2D::Make(b2Body& a, b2Body& b, bool /*b_is_ground*/) {
     } else {
         def.minLength = def.maxLength = def.length;
     }
-    return a.GetWorld()->CreateJoint(&def);
+    maker.made = a.GetWorld()->CreateJoint(&def);
 }
 
 // --- the world's side -----------------------------------------------------------------------
@@ -149,7 +156,7 @@ void Physics2D::Impl::RemoveJoint(Joint2D& joint) {
 
 void Physics2D::Impl::MakeJoints(float dt) {
     for (Joint2D* j : joints)
-        if (!j->Joint()) j->TryCreate(*ground, dt);
+        if (!j->IsMade()) j->TryCreate(dt);
 }
 
 void Physics2D::Impl::MeasurePulls(float dt) {
@@ -160,7 +167,7 @@ void Physics2D::Impl::BreakJoints(float dt) {
     const float inv_dt = dt > 0 ? 1.0f / dt : 0.0f;
     broken.clear();
     for (Joint2D* j : joints) {
-        b2Joint* joint = j->Joint();
+        b2Joint* joint = detail::Access::Joint(*j);
         if (!joint || j->BreakForce == std::numeric_limits<float>::infinity()) continue;  // unbreakable
         const Vec2 force = FromB2(joint->GetReactionForce(inv_dt)) + j->Pull();
         if (std::sqrt(force.x * force.x + force.y * force.y) <= j->BreakForce) continue;

@@ -19,6 +19,7 @@
 #include "engine/core/math.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/core/routine.hpp"
+#include "engine/particles/particle_system.hpp"
 #include "engine/physics/contact_listener.hpp"
 #include "engine/physics/joint2d.hpp"
 #include "engine/render/renderers.hpp"

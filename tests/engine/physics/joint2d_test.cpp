@@ -60,7 +60,7 @@ TEST(Joint2DTest, SpringHoldsOrBreaksOverItsForce) {
         EXPECT_EQ(w.GetComponent<BreakProbe>()->breaks, c.holds ? 0 : 1);
         if (c.holds) {
             ASSERT_TRUE(ref);
-            EXPECT_NE(spring.Joint(), nullptr);
+            EXPECT_TRUE(spring.IsMade());
             EXPECT_NEAR(w.GetTransform().Position().y, 4.0f, 0.02f);  // distance 1 below the pin
             EXPECT_NEAR(Length(spring.ReactionForce()), 9.81f, 0.2f);
         } else {
@@ -110,16 +110,16 @@ TEST(Joint2DTest, FixedJointWeldsAndGoesWithItsBody) {
     const Vec3 gap = b.GetTransform().Position() - a.GetTransform().Position();
     EXPECT_NEAR(Length(Vec2(gap)), std::sqrt(8.0f), 0.02f);  // the pair fell as one
     EXPECT_LT(a.GetTransform().Position().y, 2.0f);
-    EXPECT_NE(weld.Joint(), nullptr);
+    EXPECT_TRUE(weld.IsMade());
 
     // The connected body goes: so does the joint, without a break.
     engine::Destroy(&b);
     e.Frame();
-    EXPECT_EQ(weld.Joint(), nullptr);
+    EXPECT_FALSE(weld.IsMade());
     EXPECT_FALSE(weld.Broken());
     EXPECT_EQ(a.GetComponent<BreakProbe>()->breaks, 0);
     e.RunFrames(5);
-    EXPECT_EQ(weld.Joint(), nullptr);
+    EXPECT_FALSE(weld.IsMade());
     (void)physics;
 }
 
@@ -141,7 +141,7 @@ TEST(Joint2DTest, AWeldFeelsABodyMovedByTeleport) {
         weld.BreakForce = c.break_force;
         const engine::Ref<FixedJoint2D> ref(&weld);
         e.RunFrames(3);
-        ASSERT_NE(weld.Joint(), nullptr);
+        ASSERT_TRUE(weld.IsMade());
         w.GetComponent<Rigidbody2D>()->MovePosition({0.5f, 0});
         e.RunFrames(2);
         EXPECT_EQ(static_cast<bool>(ref), c.holds);

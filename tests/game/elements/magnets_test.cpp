@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/time.hpp"
+#include "engine/particles/particle_system.hpp"
 #include "engine/physics/joint2d.hpp"
 #include "engine/render/renderers.hpp"
 #include "engine/sceneio/scene_file.hpp"
@@ -65,7 +66,7 @@ TEST_F(MagnetBoxes, TheBallTouchingAGripIsWeldedToTheBoxAndTheMagnetSlows) {
     EXPECT_TRUE(joint->EnableCollision);
     EXPECT_EQ(joint->BreakForce, 2000);
     EXPECT_EQ(joint->Frequency, 1000000);
-    EXPECT_NE(joint->Joint(), nullptr);
+    EXPECT_TRUE(joint->IsMade());
     EXPECT_FLOAT_EQ(RollTheBall::RollSpeedFactor, 0.4f);
 
     // The magnet closes in at 0.4 of its rate: a fraction dt x 4 x 0.4 of the way per frame.
