@@ -90,12 +90,15 @@ void MagnetBox::Awake() {
 }
 
 void MagnetBox::OnEnable() {
-    StartRoutine(ReleaseChecks());
+    release_checks_ = StartRoutine(ReleaseChecks());
     if (!subscribed_) RollTheBall::BallAbilitiesChange.Add(engine::Bind(this, &MagnetBox::OnAbilitiesChange));
     subscribed_ = true;
 }
 
 void MagnetBox::OnDisable() {
+    // A box switched off on a live object would otherwise keep checking, and run two loops once
+    // it is switched on again.
+    StopRoutine(release_checks_);
     if (subscribed_)
         RollTheBall::BallAbilitiesChange.Remove(engine::Bind(this, &MagnetBox::OnAbilitiesChange));
     subscribed_ = false;

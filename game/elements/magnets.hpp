@@ -72,6 +72,7 @@ class MagnetBox : public engine::Component, public engine::physics::ContactListe
   private:
     void OnAbilitiesChange(int State);
     engine::Routine ReleaseChecks();
+    engine::RoutineId release_checks_;
     bool subscribed_ = false;
 };
 
