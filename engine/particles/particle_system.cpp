@@ -17,6 +17,8 @@ void DeclareParticleSystem(TypeBuilder<ParticleSystem>& t) {
     t.Field("StartSpeed", &ParticleSystem::StartSpeed);
     t.Field("StartLifetime", &ParticleSystem::StartLifetime);
     t.Field("EmissionRate", &ParticleSystem::EmissionRate);
+    t.Field("EmissionRateMultiplier", &ParticleSystem::EmissionRateMultiplier);
+    t.Field("ShapeRadius", &ParticleSystem::ShapeRadius);
     t.Field("MaxParticles", &ParticleSystem::MaxParticles);
     t.Field("EmissionEnabled", &ParticleSystem::EmissionEnabled);
     t.Field("PlayOnAwake", &ParticleSystem::PlayOnAwake);

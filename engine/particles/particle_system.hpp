@@ -23,10 +23,12 @@ class ParticleSystem : public Component {
     std::string MaterialName = "Default";
     std::int32_t SortingOrder = 0;  // higher draws on top
     ColorRGBA StartColor;
-    float StartSize = 0.1f;      // world units
-    float StartSpeed = 1.0f;     // world units per second
-    float StartLifetime = 1.0f;  // seconds
-    float EmissionRate = 10.0f;  // particles per second while emitting
+    float StartSize = 0.1f;               // world units
+    float StartSpeed = 1.0f;              // world units per second
+    float StartLifetime = 1.0f;           // seconds
+    float EmissionRate = 10.0f;           // particles per second while emitting
+    float EmissionRateMultiplier = 1.0f;  // scales EmissionRate (game code turns it up and down)
+    float ShapeRadius = 0.0f;             // particles start within this radius of the centre
     std::int32_t MaxParticles = 1000;
     bool EmissionEnabled = true;
     bool PlayOnAwake = true;

@@ -87,8 +87,9 @@ void ParticleSimulation::StepSystem(ParticleSystem& system, SystemState& state, 
         std::remove_if(live.begin(), live.end(), [](const Particle& p) { return p.age >= p.lifetime; }),
         live.end());
 
-    if (system.IsEmitting() && system.EmissionRate > 0 && system.StartLifetime > 0) {
-        state.emit_carry += system.EmissionRate * seconds;
+    const float rate = system.EmissionRate * system.EmissionRateMultiplier;
+    if (system.IsEmitting() && rate > 0 && system.StartLifetime > 0) {
+        state.emit_carry += rate * seconds;
         // A little slack so that a whole number of particles owed is not lost to rounding.
         constexpr float kWhole = 1.0f - 1e-4f;
         if (state.emit_carry >= kWhole) {
@@ -102,6 +103,10 @@ void ParticleSimulation::StepSystem(ParticleSystem& system, SystemState& state, 
                 const float a = angle(random_);
                 Particle p;
                 p.position = origin;
+                // Spread evenly over the disc of the shape's radius, moving outward.
+                if (system.ShapeRadius > 0)
+                    p.position += Vec2(std::cos(a), std::sin(a)) * system.ShapeRadius *
+                                  std::sqrt(std::uniform_real_distribution<float>(0.0f, 1.0f)(random_));
                 p.velocity = Vec2(std::cos(a), std::sin(a)) * system.StartSpeed * spread(random_);
                 p.lifetime = system.StartLifetime * spread(random_);
                 p.size = system.StartSize;

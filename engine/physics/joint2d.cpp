@@ -1,8 +1,10 @@
 #include "engine/physics/joint2d.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
+#include "engine/core/game_object.hpp"
 #include "engine/physics/detail/world.hpp"
 #include "engine/physics/register_types.hpp"
 #include "engine/reflect/type_registry.hpp"
@@ -53,7 +55,30 @@ void Joint2D::OnDisable() {
 }
 
 Vec2 Joint2D::ReactionForce() const {
-    return joint_ ? FromB2(static_cast<b2Joint*>(joint_)->GetReactionForce(inv_dt_)) : Vec2(0, 0);
+    return joint_ ? FromB2(static_cast<b2Joint*>(joint_)->GetReactionForce(inv_dt_)) + pull_ : Vec2(0, 0);
+}
+
+void Joint2D::MeasurePull(float dt) {
+    pull_ = Vec2(0, 0);
+    auto* joint = static_cast<b2Joint*>(joint_);
+    if (!joint || dt <= 0) return;
+    const Vec2 gap = Separation();
+    const float length = std::sqrt(gap.x * gap.x + gap.y * gap.y);
+    // The solver's own slack is no pull.
+    if (length <= b2_linearSlop) return;
+    const float inv_a = joint->GetBodyA()->GetType() == b2_dynamicBody ? 1 / joint->GetBodyA()->GetMass() : 0;
+    const float inv_b = joint->GetBodyB()->GetType() == b2_dynamicBody ? 1 / joint->GetBodyB()->GetMass() : 0;
+    if (inv_a + inv_b <= 0) return;
+    const float reduced_mass = 1 / (inv_a + inv_b);
+    // On body B, back toward body A.
+    pull_ = -gap * ((length - b2_linearSlop) / length) * (reduced_mass / (dt * dt));
+}
+
+FixedJoint2D* FixedJointInParents(const GameObject& object) {
+    for (const GameObject* o = &object; o; o = o->Parent())
+        for (FixedJoint2D* weld : o->GetComponents<FixedJoint2D>())
+            if (weld->Enabled() && !weld->Broken() && !weld->MarkedForDestroy()) return weld;
+    return nullptr;
 }
 
 bool Joint2D::TryCreate(float dt) {
@@ -82,6 +107,11 @@ void FixedJoint2D::Make(detail::JointMaker& maker) {
     def.collideConnected = EnableCollision;
     b2AngularStiffness(def.stiffness, def.damping, Frequency, DampingRatio, &a, &b);
     maker.made = a.GetWorld()->CreateJoint(&def);
+}
+
+Vec2 FixedJoint2D::Separation() const {
+    const b2Joint* joint = detail::Access::Joint(*this);
+    return joint ? FromB2(joint->GetAnchorB() - joint->GetAnchorA()) : Vec2(0, 0);
 }
 
 void SpringJoint2D::Make(detail::JointMaker& maker) {
@@ -129,13 +159,18 @@ void Physics2D::Impl::MakeJoints(float dt) {
         if (!j->IsMade()) j->TryCreate(dt);
 }
 
+void Physics2D::Impl::MeasurePulls(float dt) {
+    for (Joint2D* j : joints) j->MeasurePull(dt);
+}
+
 void Physics2D::Impl::BreakJoints(float dt) {
     const float inv_dt = dt > 0 ? 1.0f / dt : 0.0f;
     broken.clear();
     for (Joint2D* j : joints) {
         b2Joint* joint = detail::Access::Joint(*j);
         if (!joint || j->BreakForce == std::numeric_limits<float>::infinity()) continue;  // unbreakable
-        if (joint->GetReactionForce(inv_dt).Length() <= j->BreakForce) continue;
+        const Vec2 force = FromB2(joint->GetReactionForce(inv_dt)) + j->Pull();
+        if (std::sqrt(force.x * force.x + force.y * force.y) <= j->BreakForce) continue;
         world.DestroyJoint(joint);
         j->MarkBroken();
         broken.push_back(j);

@@ -5,6 +5,10 @@
 // destroyed, so a reference to it reads as none from the end of that frame. IsMade() is false
 // at once.
 //
+// A weld also feels the bodies that game code puts somewhere else (MovePosition, a transform
+// written): pulling a welded body away by a distance d in one step of dt takes a force of about
+// m d / dt^2 (m the pair's reduced mass), and that counts toward BreakForce like any other.
+//
 // The fields take effect when the joint is made: at the first step at which both bodies
 // exist. SetEnabled(false) takes the joint out; enabling makes it anew.
 
@@ -44,7 +48,8 @@ class Joint2D : public Component {
     // Whether the joint is in the world (false: not made yet, broken, or disabled).
     bool IsMade() const { return joint_ != nullptr; }
     bool Broken() const { return broken_; }
-    // The force the joint applied in the last step (N).
+    // The force the joint applied in the last step (N), with the pull back of a body put out of
+    // place before it.
     Vec2 ReactionForce() const;
 
     void OnEnable() override;
@@ -57,11 +62,17 @@ class Joint2D : public Component {
         joint_ = nullptr;
         broken_ = true;
     }
+    // Before a step: what holding the bodies where they now stand takes (see above).
+    void MeasurePull(float dt);
+    Vec2 Pull() const { return pull_; }
     int slot_ = -1;
 
   protected:
     // Makes the joint between the maker's two bodies.
     virtual void Make(detail::JointMaker& maker) = 0;
+    // How far apart the joined points stand where the joint holds them together rigidly (a
+    // weld's anchors), or zero for a joint that gives.
+    virtual Vec2 Separation() const { return {0, 0}; }
     Physics2D* physics_ = nullptr;
 
   private:
@@ -69,6 +80,7 @@ class Joint2D : public Component {
     void* joint_ = nullptr;  // opaque outside this folder's sources
     bool broken_ = false;
     float inv_dt_ = 50;
+    Vec2 pull_{0, 0};  // from MeasurePull, for the coming step
 };
 
 // Welds two bodies in the pose they had when it was made; Frequency 0 is rigid.
@@ -79,6 +91,7 @@ class FixedJoint2D : public Joint2D {
 
   protected:
     void Make(detail::JointMaker& maker) override;
+    Vec2 Separation() const override;
 };
 
 // Keeps the anchors Distance apart with a spring of Frequency (0: a rigid rod).
@@ -92,5 +105,9 @@ class SpringJoint2D : public Joint2D {
   protected:
     void Make(detail::JointMaker& maker) override;
 };
+
+// The first weld on `object` or one of its parents that still holds or is about to (not
+// disabled, broken or on its way out), or nullptr.
+FixedJoint2D* FixedJointInParents(const GameObject& object);
 
 }  // namespace engine::physics

@@ -353,6 +353,7 @@ void Physics2D::FixedStep(float dt) {
     w.RebuildChangedColliders();
     w.PushTransforms();
     w.MakeJoints(dt);
+    w.MeasurePulls(dt);
     w.world.Step(dt, 8, 3);
     w.PullTransforms();
     w.HandOutContacts();

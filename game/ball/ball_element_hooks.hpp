@@ -1,8 +1,8 @@
 #pragma once
 // What the ball's abilities ask of the level elements they reach. The explosion releases the
 // ball from magnet boxes and breaks springs; magnet breaking (used by hints) lets go of the
-// ball. The magnet box and the spring components implement these, so the abilities need
-// neither element's code; a test stands in for them with a small component.
+// ball. The elements sit on a floor above the ball's, so the abilities reach them through these
+// faces: MagnetBox (game/elements/magnets.hpp) implements the first, the spring the second.
 
 namespace game {
 

@@ -9,6 +9,7 @@ void RegisterTrapsTypes();
 void RegisterTeleporterTypes();
 void RegisterConveyBeltTypes();
 void RegisterSpawnerTypes();
+void RegisterMagnetsTypes();
 
 // Registers them all; game::RegisterGameTypes() calls it. Only the first call does anything.
 inline void RegisterElementsTypes() {
@@ -17,6 +18,7 @@ inline void RegisterElementsTypes() {
         RegisterTeleporterTypes();
         RegisterConveyBeltTypes();
         RegisterSpawnerTypes();
+        RegisterMagnetsTypes();
         return true;
     }();
 }

@@ -143,6 +143,8 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter, b2DestructionListen
     void AddJoint(Joint2D& joint);
     void RemoveJoint(Joint2D& joint);
     void MakeJoints(float dt);
+    // After the bodies took the poses game code gave them: what the welds must pull.
+    void MeasurePulls(float dt);
     void BreakJoints(float dt);
 
     b2World world;

@@ -3,6 +3,7 @@
 // order, also after an object moves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/engine.hpp"
@@ -56,6 +57,25 @@ TEST(Particles, EmitAtTheRateFromTheEmitterAndReportTheCount) {
     e.system->MaxParticles = 5;
     e.Run(90);
     EXPECT_LE(e.system->ParticleCount, 5);
+}
+
+TEST(Particles, TheRateMultiplierScalesEmissionAndTheShapeRadiusSpreadsTheStarts) {
+    Emitter e;
+    e.system->EmissionRateMultiplier = 2.5f;
+    e.system->ShapeRadius = 1.5f;
+    e.system->StartSpeed = 0;
+    e.Run(9);  // 0.2 s at 50 a second
+    EXPECT_EQ(e.system->ParticleCount, 10);
+    float farthest = 0;
+    for (const auto& p : e.Simulation().ParticlesOf(*e.system)) {
+        const float d = glm::length(p.position - engine::Vec2(2, 3));
+        EXPECT_LE(d, 1.5f + 1e-4f);
+        farthest = std::max(farthest, d);
+    }
+    EXPECT_GT(farthest, 0.5f) << "spread over the disc";
+    e.system->EmissionRateMultiplier = 0;
+    e.Run(90);
+    EXPECT_EQ(e.system->ParticleCount, 0) << "no rate, none made";
 }
 
 TEST(Particles, PauseFreezesStopLetsThemDieOutClearRemovesThem) {

@@ -6,6 +6,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
+#include "engine/core/time.hpp"
 #include "engine/physics/collider2d.hpp"
 #include "engine/physics/contact_listener.hpp"
 #include "engine/physics/joint2d.hpp"
@@ -120,6 +121,53 @@ TEST(Joint2DTest, FixedJointWeldsAndGoesWithItsBody) {
     e.RunFrames(5);
     EXPECT_FALSE(weld.IsMade());
     (void)physics;
+}
+
+// A body welded to the world and put 0.5 units away in one step: holding it there takes about
+// m d / dt^2 = 1 x 0.5 / 0.02^2 = 1250 N (less the solver's slack), so the weld holds or breaks
+// on either side of that.
+TEST(Joint2DTest, AWeldFeelsABodyMovedByTeleport) {
+    const struct {
+        float break_force;
+        bool holds;
+    } cases[] = {{1300, true}, {1100, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.break_force);
+        engine::Engine e;
+        Install(e).SetGravity({0, 0});
+        ASSERT_FLOAT_EQ(engine::Time::FixedDeltaTime(), 0.02f);
+        GameObject& w = Weight("Weight", {0, 0});
+        auto& weld = w.AddComponent<FixedJoint2D>();
+        weld.BreakForce = c.break_force;
+        const engine::Ref<FixedJoint2D> ref(&weld);
+        e.RunFrames(3);
+        ASSERT_TRUE(weld.IsMade());
+        w.GetComponent<Rigidbody2D>()->MovePosition({0.5f, 0});
+        e.RunFrames(2);
+        EXPECT_EQ(static_cast<bool>(ref), c.holds);
+        EXPECT_EQ(w.GetComponent<BreakProbe>()->breaks, c.holds ? 0 : 1);
+        if (c.holds) {
+            EXPECT_NEAR(w.GetTransform().Position().x, 0, 0.05f) << "pulled back";
+        }
+    }
+}
+
+TEST(Joint2DTest, TheWeldOfAnObjectOrItsParentsIsFoundWhileItHolds) {
+    engine::Engine e;
+    GameObject& body = Weight("Body", {0, 0});
+    GameObject& grip = GameObject::Create("Grip");
+    grip.SetParent(&body);
+    EXPECT_EQ(FixedJointInParents(grip), nullptr);
+    body.AddComponent<SpringJoint2D>();
+    EXPECT_EQ(FixedJointInParents(grip), nullptr) << "springs are not welds";
+    auto& weld = body.AddComponent<FixedJoint2D>();
+    EXPECT_EQ(FixedJointInParents(grip), &weld);
+    EXPECT_EQ(FixedJointInParents(body), &weld);
+    weld.SetEnabled(false);
+    EXPECT_EQ(FixedJointInParents(grip), nullptr);
+    weld.SetEnabled(true);
+    engine::Destroy(&weld);
+    EXPECT_EQ(FixedJointInParents(grip), nullptr) << "on its way out";
 }
 
 }  // namespace

@@ -1,14 +1,16 @@
 // The ball's abilities: speed modes, pass-wall with its warning, the explosion and magnet
-// breaking.
+// breaking, which reach real magnet boxes.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "engine/physics/joint2d.hpp"
 #include "engine/reflect/type_registry.hpp"
 #include "game/ball/ball_element_hooks.hpp"
 #include "tests/game/ball/ball_level_fixture.hpp"
+#include "tests/game/elements/magnet_box_builder.hpp"
 
 namespace {
 
@@ -186,15 +188,7 @@ TEST(ObstacleDetectorCount, CountsWallsOnItsLayersOnlyWhileDetecting) {
     EXPECT_EQ(game::ObstacleDetector::_CI.Get(), nullptr);
 }
 
-// Stand-ins for the level elements the explosion and magnet breaking reach.
-struct FakeMagnetBox : engine::Component, game::MagnetBoxHooks {
-    bool in_use = true;
-    std::vector<std::string> calls;
-    bool IsInUse() const override { return in_use; }
-    void BreakNow() override { calls.push_back("BreakNow"); }
-    void DontMagnetAnyMore() override { calls.push_back("DontMagnetAnyMore"); }
-    void ChangeBreakForce(float f) override { calls.push_back("ChangeBreakForce " + std::to_string(int(f))); }
-};
+// A stand-in for the spring, which the explosion breaks.
 struct FakeSpring : engine::Component, game::UvSpringHooks {
     int breaks = 0;
     void BreakTheSpring() override { ++breaks; }
@@ -286,42 +280,53 @@ TEST_F(Bang, BodiesAtTheSameDistanceAreBothReachedWithinAFrame) {
 }
 
 TEST_F(Bang, MagnetBoxesAndSpringsOnTheHitPlayerLayerBreakInsteadOfFlying) {
-    auto& box_body = BodyAt("MagnetBox", Vec2(0.2f, 0), 13);
-    auto& box = box_body.Owner().AddComponent<FakeMagnetBox>();
-    auto& spring_body = BodyAt("Spring", Vec2(-0.2f, 0), 13);
+    GameObject& box_body = magnettest::MagnetBoxBody(level.engine, {.at = Vec3(0.5f, -1, 0)});
+    game::MagnetBox& box = magnettest::Grip(box_body);
+    level.engine.RunFrames(2);
+    ASSERT_TRUE(box.IsInUse());
+    const engine::Ref<engine::physics::FixedJoint2D> weld = box.fj.Get();
+    auto& spring_body = BodyAt("Spring", Vec2(0, -0.45f), 13);
     auto& spring = spring_body.Owner().AddComponent<FakeSpring>();
-    auto& plain = BodyAt("Plain", Vec2(0, 0.2f), 13);
+    auto& plain = BodyAt("Plain", Vec2(-0.4f, 0), 13);
     level.rtb->Bang();
     level.engine.RunFrames(25);
-    EXPECT_EQ(box.calls, std::vector<std::string>{"BreakNow"});
-    EXPECT_EQ(glm::length(box_body.Velocity()), 0);
+    EXPECT_FALSE(box.IsInUse()) << "the grip let go of the ball";
+    EXPECT_FALSE(weld);
+    EXPECT_GT(glm::length(box_body.GetComponent<engine::physics::Rigidbody2D>()->Velocity()), 0)
+        << "the box's body itself (on another layer) is thrown";
     EXPECT_EQ(spring.breaks, 1);
     EXPECT_EQ(glm::length(spring_body.Velocity()), 0);
     EXPECT_GT(glm::length(plain.Velocity()), 0) << "neither box nor spring: pushed like any body";
 }
 
-TEST_F(Bang, BreakingMagnetsReleasesTheBallFromBoxesThatHoldIt) {
-    auto& magnet_body = BodyAt("WoodMagnet", Vec2(0.3f, 0), 10);
-    magnet_body.Owner().SetTag("MovableWood");
-    auto holder = GameObject::CreateDetached("Holder");
-    auto& box = holder->AddComponent<FakeMagnetBox>();
-    magnet_body.Owner().AttachChild(std::move(holder));
-    auto& idle_body = BodyAt("IdleMagnet", Vec2(-0.3f, 0), 10);
-    idle_body.Owner().SetTag("MovableWood");
-    auto& idle = idle_body.Owner().AddComponent<FakeMagnetBox>();
-    idle.in_use = false;
-    auto& crate_body = BodyAt("Crate", Vec2(0, 0.3f), 10);
-    crate_body.Owner().SetTag("MovableWood");
-    auto& crate = crate_body.Owner().AddComponent<FakeMagnetBox>();  // not named as a magnet
-    level.engine.Frame();
+TEST_F(Bang, BreakingMagnetsReleasesTheBallFromNearbyMagnetBoxesThatHoldIt) {
+    using magnettest::Grip;
+    using magnettest::MagnetBoxBody;
+    game::MagnetBox& box = Grip(MagnetBoxBody(level.engine, {.at = Vec3(0.5f, -1, 0)}));
+    // Its body within reach, its grip not touching the ball.
+    game::MagnetBox& idle = Grip(
+        MagnetBoxBody(level.engine, {.at = Vec3(-0.65f, -1, 0), .name = "IdleMagnet", .grip_radius = 0.2f}));
+    game::MagnetBox& crate =
+        Grip(MagnetBoxBody(level.engine, {.at = Vec3(-0.3f, -0.45f, 0), .name = "Crate"}));
+    level.engine.RunFrames(2);
+    ASSERT_TRUE(box.IsInUse() && crate.IsInUse());
+    ASSERT_FALSE(idle.IsInUse());
 
     level.rtb->BreakMagnets(false, true);
-    EXPECT_EQ(box.calls, (std::vector<std::string>{"ChangeBreakForce 750", "BreakNow"}));
-    EXPECT_TRUE(idle.calls.empty());
-    EXPECT_TRUE(crate.calls.empty());
-    box.calls.clear();
+    EXPECT_FALSE(box.IsInUse());
+    EXPECT_EQ(box.BreakForce, 750);
+    EXPECT_TRUE(crate.IsInUse()) << "not named as a magnet";
+    EXPECT_EQ(idle.BreakForce, 2000);
+    // The ball still inside, the box grabs again with the lowered force.
+    for (int i = 0; i < 10 && !box.IsInUse(); ++i) level.engine.Frame();
+    ASSERT_TRUE(box.IsInUse());
+    EXPECT_EQ(box.fj->BreakForce, 750);
+
     level.rtb->BreakMagnets(true, false);
-    EXPECT_EQ(box.calls, (std::vector<std::string>{"BreakNow", "DontMagnetAnyMore"}));
+    EXPECT_FALSE(box.IsInUse());
+    EXPECT_FALSE(box.CanExecute);
+    level.engine.RunFrames(10);
+    EXPECT_FALSE(box.IsInUse()) << "it grabs no more";
 }
 
 }  // namespace
