@@ -5,11 +5,15 @@
 
 #include "engine/physics/physics_internal.hpp"
 #include "engine/physics/register_types.hpp"
+#include "engine/platform/log.hpp"
 #include "engine/reflect/type_registry.hpp"
 
 namespace engine::physics {
 
 namespace {
+
+// A spring's upper length limit, far beyond any level.
+constexpr float kLongestSpring = 1e6f;
 
 void DeclareJoint2D(TypeBuilder<Joint2D>& t) {
     t.Field("ConnectedBody", &Joint2D::ConnectedBody);
@@ -42,6 +46,7 @@ void RegisterJoint2DTypes() {
 void Joint2D::OnEnable() {
     physics_ = &Install(Engine::Current());
     broken_ = false;
+    refused_ = false;
     physics_->Internal().AddJoint(*this);
 }
 
@@ -65,6 +70,13 @@ bool Joint2D::TryCreate(b2Body& ground, float dt) {
         const Rigidbody2D* connected = ConnectedBody.Get();
         if (!connected || !connected->Body()) return false;
         other = connected->Body();
+    }
+    if (other == own->Body()) {
+        // Box2D cannot join a body to itself (it aborts); such a joint simply holds nothing.
+        if (!refused_)
+            LogError("A joint on \"{}\" is connected to its own body; it is not made", Owner().Path());
+        refused_ = true;
+        return false;
     }
     joint_ = Make(*own->Body(), *other, other == &ground);
     if (joint_) joint_->GetUserData().pointer = reinterpret_cast<uintptr_t>(this);
@@ -93,7 +105,10 @@ b2Joint* SpringJoint2D::Make(b2Body& a, b2Body& b, bool /*b_is_ground*/) {
     if (Frequency > 0) {
         b2LinearStiffness(def.stiffness, def.damping, Frequency, DampingRatio, &a, &b);
         def.minLength = 0;
-        def.maxLength = std::numeric_limits<float>::max();
+        // Far beyond any level, yet finite: at the largest float Box2D's length limit turns
+        // into 0 x infinity between two bodies without mass (kinematic on static), which puts
+        // NaN into both.
+        def.maxLength = kLongestSpring;
     } else {
         def.minLength = def.maxLength = def.length;
     }

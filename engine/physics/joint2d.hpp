@@ -6,7 +6,8 @@
 // at once.
 //
 // The fields take effect when the joint is made: at the first step at which both bodies
-// exist. SetEnabled(false) takes the joint out; enabling makes it anew.
+// exist. SetEnabled(false) takes the joint out; enabling makes it anew. A joint whose
+// connected body is its own body ties nothing: it is never made (logged once per enabling).
 
 #include <limits>
 
@@ -65,6 +66,7 @@ class Joint2D : public Component {
   private:
     b2Joint* joint_ = nullptr;
     bool broken_ = false;
+    bool refused_ = false;  // connected to its own body; said so already
     float inv_dt_ = 50;
 };
 
