@@ -8,6 +8,7 @@ namespace game {
 void RegisterTrapsTypes();
 void RegisterTeleporterTypes();
 void RegisterConveyBeltTypes();
+void RegisterSpringsTypes();
 
 // Registers them all; game::RegisterGameTypes() calls it. Only the first call does anything.
 inline void RegisterElementsTypes() {
@@ -15,6 +16,7 @@ inline void RegisterElementsTypes() {
         RegisterTrapsTypes();
         RegisterTeleporterTypes();
         RegisterConveyBeltTypes();
+        RegisterSpringsTypes();
         return true;
     }();
 }

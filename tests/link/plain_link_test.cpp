@@ -35,9 +35,10 @@ const std::vector<std::vector<std::string>> kTypesByFolder = {
      "Joint2D", "FixedJoint2D", "SpringJoint2D", "Collider3D", "BoxCollider3D", "SphereCollider3D"},
     {"Camera", "Renderer", "SpriteRenderer", "LineRenderer", "ParticleSystem"},
     {"Label", "UISprite", "TweenColor", "TweenRotation", "UICamera", "WidgetCollider", "Button"},
-    // game/ads, game/ball, game/demo, game/progress, game/timing, game/ui
+    // game/ads, game/ball, game/elements, game/demo, game/progress, game/timing, game/ui
     {"MyNetwork"},
     {"StaticValues", "LevelProperties", "RollTheBall", "BallTrigger", "ObstacleDetector", "BtnActives"},
+    {"LaserTrap", "DeadTrap", "StarPickUp", "Teleporter", "ConveyBelt", "AddSpring", "UvSpring"},
     {"DemoSpinner", "DemoTicker", "DemoBlinker"},
     {"STS", "LevelControl"},
     {"MyContTime"},

@@ -8,6 +8,7 @@
 
 #include "engine/reflect/type_registry.hpp"
 #include "game/ball/ball_element_hooks.hpp"
+#include "game/elements/springs.hpp"
 #include "tests/game/ball/ball_level_fixture.hpp"
 
 namespace {
@@ -195,10 +196,6 @@ struct FakeMagnetBox : engine::Component, game::MagnetBoxHooks {
     void DontMagnetAnyMore() override { calls.push_back("DontMagnetAnyMore"); }
     void ChangeBreakForce(float f) override { calls.push_back("ChangeBreakForce " + std::to_string(int(f))); }
 };
-struct FakeSpring : engine::Component, game::UvSpringHooks {
-    int breaks = 0;
-    void BreakTheSpring() override { ++breaks; }
-};
 
 // A body around the ball (at (0, -1)) at `offset`, with linear drag 1 so the push is the power.
 engine::physics::Rigidbody2D& BodyAt(const char* name, Vec2 offset, int layer = 0) {
@@ -289,13 +286,13 @@ TEST_F(Bang, MagnetBoxesAndSpringsOnTheHitPlayerLayerBreakInsteadOfFlying) {
     auto& box_body = BodyAt("MagnetBox", Vec2(0.2f, 0), 13);
     auto& box = box_body.Owner().AddComponent<FakeMagnetBox>();
     auto& spring_body = BodyAt("Spring", Vec2(-0.2f, 0), 13);
-    auto& spring = spring_body.Owner().AddComponent<FakeSpring>();
+    auto& spring = spring_body.Owner().AddComponent<game::UvSpring>();
     auto& plain = BodyAt("Plain", Vec2(0, 0.2f), 13);
     level.rtb->Bang();
     level.engine.RunFrames(25);
     EXPECT_EQ(box.calls, std::vector<std::string>{"BreakNow"});
     EXPECT_EQ(glm::length(box_body.Velocity()), 0);
-    EXPECT_EQ(spring.breaks, 1);
+    EXPECT_TRUE(spring.BreakItNow);
     EXPECT_EQ(glm::length(spring_body.Velocity()), 0);
     EXPECT_GT(glm::length(plain.Velocity()), 0) << "neither box nor spring: pushed like any body";
 }
