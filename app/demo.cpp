@@ -11,12 +11,12 @@
 #include "app/stop_signals.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/input/touch_input.hpp"
-#include "engine/platform/app_events.hpp"
 #include "engine/platform/data_dir.hpp"
 #include "engine/render/sdl/module.hpp"
 #include "engine/render/sdl/picture.hpp"
 #include "engine/sceneio/scene_manager.hpp"
 #include "engine/sceneio/touch_script.hpp"
+#include "engine/ui/touches.hpp"
 
 namespace app {
 namespace {
@@ -70,6 +70,7 @@ LevelRun PlayLevel(engine::Engine& engine, const DemoOptions& options, const std
     const double play_seconds = std::min(script_seconds * 0.5, first_touch + kInPlaySeconds);
     const std::int64_t play_shot = std::max<std::int64_t>(1, frames_for(play_seconds));
     const std::int64_t expected = frames_for(script_seconds + kLingerSeconds) + 1;
+    engine::ui::WidgetTouches::Of(engine);
     engine::TouchInput::Of(engine).Play(std::move(script));
     engine::sdl::RenderModule& render = engine::sdl::RenderModule::Of(engine);
     render.CaptureAt(engine.TimeNow().frame_count + play_shot, shots / (scene + "-play.png"), options.width,
@@ -95,8 +96,8 @@ LevelRun PlayLevel(engine::Engine& engine, const DemoOptions& options, const std
                        run.frames);
     if (!render.Captured() && !render.CaptureError().empty())
         err << "lodestone: picture of " << scene << " in play: " << render.CaptureError() << "\n";
-    if (!engine::sdl::WriteScenePicture(engine, &render.Particles(), shots / (scene + ".png"), options.width,
-                                        options.height, &error)) {
+    if (!engine::sdl::WriteScenePicture(engine, shots / (scene + ".png"), options.width, options.height,
+                                        &error)) {
         err << "lodestone: picture of " << scene << ": " << error << "\n";
         run.ok = false;
     }
@@ -170,7 +171,7 @@ int RunDemo(const DemoOptions& options, std::ostream& out, std::ostream& err) {
         if (StopSignals::Caught() != 0) break;
     }
     // The game saves here, with the last level still standing.
-    engine::NotifyAppQuit();
+    engine.NotifyAppQuit();
     const int stop = StopSignals::Caught();
     err << "lodestone: demo pictures in " << shots.string() << "\n";
     if (stop != 0) return 128 + stop;

@@ -9,10 +9,10 @@
 #include "app/stop_signals.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/input/touch_input.hpp"
-#include "engine/platform/app_events.hpp"
 #include "engine/render/sdl/module.hpp"
 #include "engine/sceneio/scene_manager.hpp"
 #include "engine/sceneio/touch_script.hpp"
+#include "engine/ui/touches.hpp"
 
 namespace app {
 
@@ -28,7 +28,7 @@ FramesRun RunFramesUntilStopped(engine::Engine& engine, std::int64_t frames,
     }
     // The game saves here; the handlers stay in place so that a second signal cannot cut the
     // save short.
-    engine::NotifyAppQuit();
+    engine.NotifyAppQuit();
     return run;
 }
 
@@ -52,6 +52,8 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
         err << "lodestone: " << error << "\n";
         return 1;
     }
+    // The widget layer hears the finger from its first touch, buttons or not.
+    engine::ui::WidgetTouches::Of(engine);
     engine::TouchInput& touch = engine::TouchInput::Of(engine);
     if (!options.touches.empty()) {
         engine::TouchScript script;

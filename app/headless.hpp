@@ -42,7 +42,7 @@ struct FramesRun {
 // Runs up to `frames` frames of `engine`. SIGINT and SIGTERM, while this runs, stop it
 // between two frames instead of killing the process; the handlers in force before are put
 // back on return. Either way the run ends by telling the game that the app quits
-// (engine::NotifyAppQuit), with the world still standing, so the game can save.
+// (Engine::NotifyAppQuit), with the world still standing, so the game can save.
 // `after_frame`, when given, runs after each frame.
 FramesRun RunFramesUntilStopped(engine::Engine& engine, std::int64_t frames,
                                 const std::function<void(std::int64_t frame)>& after_frame = {});

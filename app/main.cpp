@@ -8,10 +8,12 @@
 //   lodestone save show [FILE]                  a save file's record as JSON
 //   lodestone save write JSON FILE              a save file from such JSON
 
+#include <fmt/format.h>
 #include <unistd.h>
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -21,8 +23,8 @@
 #include "app/headless.hpp"
 #include "app/save_tool.hpp"
 #include "app/window.hpp"
-#include "game/progress/game_settings.hpp"
 #include "game/register_types.hpp"
+#include "game/shared/game_settings.hpp"
 
 namespace {
 
@@ -35,6 +37,20 @@ bool ParseSize(const std::string& text, int& width, int& height) {
     width = w;
     height = h;
     return true;
+}
+
+// A number from `lo` to `hi`. Unlike a plain range check this refuses "nan": every comparison
+// with it is false, so it passes a check for lying outside, and a clock that steps by it stands
+// still.
+CLI::Validator NumberFromTo(double lo, double hi) {
+    return CLI::Validator(
+        [lo, hi](std::string& text) -> std::string {
+            char* end = nullptr;
+            const double v = std::strtod(text.c_str(), &end);
+            if (end != text.c_str() && v >= lo && v <= hi) return {};
+            return fmt::format("{} is not a number from {} to {}", text, lo, hi);
+        },
+        fmt::format("NUMBER in [{} - {}]", lo, hi));
 }
 
 }  // namespace
@@ -56,7 +72,7 @@ int main(int argc, char** argv) {
         cli.add_option("--frames", options.frames, "Frames to run (the window: then quit)")
             ->check(CLI::Range(std::int64_t{1}, std::int64_t{1000000000}));
     cli.add_option("--dt", options.frame_seconds, "Seconds per frame on the fixed clock")
-        ->check(CLI::Range(0.0001, 1.0));
+        ->check(NumberFromTo(0.0001, 1.0));
     std::string touches;
     cli.add_option("--touches", touches, "Touch script (JSON) to play from the first frame");
     cli.add_option("--content", content, "Content folder (default: $LODESTONE_CONTENT_DIR or the build's)");
@@ -69,6 +85,9 @@ int main(int argc, char** argv) {
         cli.add_option("--at", options.screenshot_frame, "The frame --screenshot shows (1..frames)")
             ->check(CLI::Range(std::int64_t{1}, std::int64_t{1000000000}));
     cli.add_option("--shots", shots, "Folder for the demo's pictures (default: demo in the data folder)");
+    std::string status_file;
+    cli.add_option("--status", status_file,
+                   "The window writes its state to this file as it changes (for driving it from outside)");
 
     CLI::App* save = cli.add_subcommand("save", "Look inside a save file, or write one");
     save->require_subcommand(1)->fallthrough();
@@ -81,6 +100,17 @@ int main(int argc, char** argv) {
     write->add_option("JSON", write_json, "JSON file, or - for stdin")->required();
     write->add_option("FILE", write_file, "Save file to write")->required();
     write->fallthrough();
+    std::optional<std::string> kept_file;
+    CLI::App* kept = save->add_subcommand("kept", "List the copies of a save file that the game set aside");
+    kept->add_option("FILE", kept_file, "Save file (default: the player's own)");
+    kept->fallthrough();
+    std::string restore_name;
+    std::optional<std::string> restore_file;
+    CLI::App* restore =
+        save->add_subcommand("restore", "Put a copy that the game set aside back as the save file");
+    restore->add_option("NAME", restore_name, "The copy, as `save kept` lists it")->required();
+    restore->add_option("FILE", restore_file, "Save file (default: the player's own)");
+    restore->fallthrough();
 
     try {
         cli.parse(argc, argv);
@@ -101,14 +131,15 @@ int main(int argc, char** argv) {
     }
     if (*save) {
         try {
+            const auto path_of = [](const std::optional<std::string>& f) {
+                return f ? std::optional<std::filesystem::path>(*f) : std::nullopt;
+            };
+            if (*kept) return app::SaveKept(path_of(kept_file), std::cout, std::cerr);
+            if (*restore) return app::SaveRestore(restore_name, path_of(restore_file), std::cout, std::cerr);
             // The pass phrase and salt of the content folder's settings.
-            game::GameSettings::Reload(options.content_dir);
-            if (*show) {
-                std::optional<std::filesystem::path> file;
-                if (show_file) file = *show_file;
-                return app::SaveShow(file, std::cout, std::cerr);
-            }
-            return app::SaveWrite(write_json, write_file, std::cin, std::cout, std::cerr);
+            const game::GameSettings settings = game::GameSettings::Read(options.content_dir);
+            if (*show) return app::SaveShow(path_of(show_file), settings, std::cout, std::cerr);
+            return app::SaveWrite(write_json, write_file, settings, std::cin, std::cout, std::cerr);
         } catch (const std::exception& e) {
             std::cerr << "lodestone save: " << e.what() << "\n";
             return 1;
@@ -139,6 +170,7 @@ int main(int argc, char** argv) {
         window.height = options.picture_height;
         if (*frames_option) window.frames = options.frames;
         window.screenshot = screenshot;
+        window.status_file = status_file;
         std::string reason;
         if (const std::optional<int> code = app::RunWindow(window, std::cout, std::cerr, &reason))
             return *code;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <ostream>
 #include <thread>
 #include <vector>
@@ -12,15 +13,15 @@
 #include "app/content.hpp"
 #include "app/demo.hpp"
 #include "app/outcome.hpp"
+#include "engine/camera/camera.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/input/touch_input.hpp"
-#include "engine/platform/app_events.hpp"
-#include "engine/render/camera.hpp"
 #include "engine/render/sdl/module.hpp"
 #include "engine/render/sdl/picture.hpp"
 #include "engine/render/sdl/scene_renderer.hpp"
 #include "engine/render/sdl/text.hpp"
 #include "engine/sceneio/scene_manager.hpp"
+#include "engine/ui/touches.hpp"
 
 namespace app {
 namespace {
@@ -37,9 +38,16 @@ class WindowTouches : public engine::EngineModule {
     }
     void DeliverInput() override {
         engine::TouchInput& touch = engine::TouchInput::Of(*engine_);
-        for (const engine::Touch& t : queue_) touch.Deliver(t, false);
+        for (const engine::Touch& t : queue_) {
+            touch.Deliver(t, false);
+            if (t.phase == engine::TouchPhase::Down) ++downs;
+            if (t.phase == engine::TouchPhase::Up) ++ups;
+        }
         queue_.clear();
     }
+
+    std::int64_t downs = 0;  // touches delivered so far
+    std::int64_t ups = 0;
 
   private:
     engine::Engine* engine_;
@@ -68,10 +76,51 @@ class PauseState {
     void Change(bool& which, bool on) {
         const bool before = Paused();
         which = on;
-        if (Paused() != before) engine::NotifyAppPause(Paused());
+        if (Paused() != before) engine::Engine::Current().NotifyAppPause(Paused());
     }
     bool by_key_ = false;
     bool by_window_ = false;
+};
+
+// The lines of WindowOptions::status_file, each written when what it tells is on the screen.
+class StatusFile {
+  public:
+    StatusFile(const std::filesystem::path& path, engine::SceneManager& scenes) : scenes_(scenes) {
+        if (path.empty()) return;
+        file_.open(path, std::ios::out | std::ios::trunc);
+        scenes_.SceneLoaded.Add(engine::Bind(this, &StatusFile::OnSceneLoaded));
+    }
+    ~StatusFile() {
+        if (file_.is_open()) scenes_.SceneLoaded.Remove(engine::Bind(this, &StatusFile::OnSceneLoaded));
+    }
+    StatusFile(const StatusFile&) = delete;
+    StatusFile& operator=(const StatusFile&) = delete;
+
+    // After a frame has run (or the paused picture been drawn) and the picture is presented.
+    void Presented(std::int64_t frames, bool paused, bool ran, int w, int h, const WindowTouches& touches) {
+        if (!file_.is_open()) return;
+        if (w != width_ || h != height_) Line(fmt::format("drawn {} {}x{}", frames, w, h));
+        width_ = w;
+        height_ = h;
+        for (const std::string& name : loaded_) Line(fmt::format("loaded {} {}", name, frames));
+        loaded_.clear();
+        for (; downs_ < touches.downs; ++downs_) Line(fmt::format("down {}", frames));
+        for (; ups_ < touches.ups; ++ups_) Line(fmt::format("up {}", frames));
+        if (paused && !paused_) Line(fmt::format("paused {}", frames));
+        if (!paused && paused_ && ran) Line(fmt::format("playing {}", frames));
+        if (paused || ran) paused_ = paused;
+    }
+
+  private:
+    void OnSceneLoaded(const std::string& name) { loaded_.push_back(name); }
+    void Line(const std::string& line) { file_ << line << std::endl; }
+
+    engine::SceneManager& scenes_;
+    std::ofstream file_;
+    std::vector<std::string> loaded_;
+    std::int64_t downs_ = 0, ups_ = 0;
+    int width_ = 0, height_ = 0;
+    bool paused_ = false;
 };
 
 // A window point (SDL's window coordinates) on the camera's screen; nothing off the picture.
@@ -154,12 +203,13 @@ std::optional<int> RunWindow(const WindowOptions& options, std::ostream& out, st
         err << "lodestone: " << error << "\n";
         return 1;
     }
-    engine::TouchInput::Of(engine);
+    engine::ui::WidgetTouches::Of(engine);
     auto& touches = engine.AddModule(std::make_unique<WindowTouches>(engine));
     engine::sdl::RenderModule& render = engine::sdl::RenderModule::Of(engine);
     engine::sdl::SceneRenderer picture(sdl.renderer);
     engine::sdl::TextPainter banner_text(sdl.renderer, engine::sdl::kDefaultFontPath);
 
+    StatusFile status(options.status_file, engine::SceneManager::Of(engine));
     PauseState pause;
     bool running = true;
     bool mouse_down = false;
@@ -243,7 +293,8 @@ std::optional<int> RunWindow(const WindowOptions& options, std::ostream& out, st
 
         int ow = 1, oh = 1;
         SDL_GetRendererOutputSize(sdl.renderer, &ow, &oh);
-        if (!pause.Paused()) {
+        const bool ran = !pause.Paused();
+        if (ran) {
             const auto start = SteadyClock::now();
             render.SetTarget(&picture, ow, oh);
             engine.Frame();
@@ -254,13 +305,14 @@ std::optional<int> RunWindow(const WindowOptions& options, std::ostream& out, st
             picture.frame_ms = static_cast<float>(seconds * 1000.0);
         } else {
             // The world stands still; show it under the banner.
-            picture.Draw(engine, &render.Particles(), ow, oh);
+            picture.Draw(engine, ow, oh);
             DrawPausedBanner(sdl.renderer, banner_text, picture.Picture());
             banner_text.EndFrame();
             // No time passes for the game while it is away: the first frame back is a short one.
             engine.SetClock(std::make_unique<engine::RealClock>());
         }
         SDL_RenderPresent(sdl.renderer);
+        status.Presented(frames, pause.Paused(), ran, ow, oh, touches);
         if (options.frames > 0 && frames >= options.frames) break;
 
         next_frame +=
@@ -271,7 +323,7 @@ std::optional<int> RunWindow(const WindowOptions& options, std::ostream& out, st
     }
 
     // The game saves here, with the world still standing.
-    engine::NotifyAppQuit();
+    engine.NotifyAppQuit();
     out << OutcomeLine(engine::SceneManager::Of(engine).ActiveSceneName(), frames) << std::endl;
     if (frames > 0) {
         SDL_RendererInfo info{};
@@ -281,8 +333,7 @@ std::optional<int> RunWindow(const WindowOptions& options, std::ostream& out, st
                            info.name ? info.name : "unknown");
     }
     if (!options.screenshot.empty() &&
-        !engine::sdl::WriteScenePicture(engine, &render.Particles(), options.screenshot, options.width,
-                                        options.height, &error)) {
+        !engine::sdl::WriteScenePicture(engine, options.screenshot, options.width, options.height, &error)) {
         err << "lodestone: " << error << "\n";
         return 1;
     }

@@ -26,6 +26,15 @@ struct WindowOptions {
     int height = 800;
     std::int64_t frames = 0;           // quit after this many frames; 0: when closed
     std::filesystem::path screenshot;  // a picture of the last frame, written at quit
+    // When set, the window's state goes to this file as it changes, one line each, for whoever
+    // drives the window from outside (the window tests), written once it is on the screen:
+    //   drawn FRAMES WxH     a picture of this size presented (the first, and after a resize)
+    //   paused FRAMES        the pause banner presented
+    //   playing FRAMES       the first frame after a pause has run
+    //   loaded SCENE FRAMES  a scene finished loading in the last frame
+    //   down FRAMES, up FRAMES  the finger went down or came up in the last frame
+    // FRAMES counts the frames the game has run so far.
+    std::filesystem::path status_file;
 };
 
 // Plays in a window until it is closed. Nothing when no display can be opened (nothing was

@@ -50,8 +50,6 @@ struct LevelRun {
 void BM_LevelFrame(benchmark::State& state, const char* scene) {
     const fs::path data = fs::temp_directory_path() / ("lodestone-bench-" + std::to_string(::getpid()));
     const engine::ScopedPersistentDataPath data_dir(data.string());
-    game::STS::ResetForTests();
-    game::LevelControl::ResetForTests();
     {
         LevelRun run(scene);
         for (auto _ : state) {
@@ -64,9 +62,6 @@ void BM_LevelFrame(benchmark::State& state, const char* scene) {
         }
         state.counters["objects"] = static_cast<double>(run.engine.ObjectCount());
     }
-    game::STS::ResetForTests();
-    game::LevelControl::ResetForTests();
-    game::RollTheBall::ResetStaticsForTests();
     fs::remove_all(data);
 }
 

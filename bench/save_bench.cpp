@@ -1,6 +1,6 @@
-// Saving and loading the full record (every level in all five tables), encrypted, each beside
-// the key derivation that both must do once: PBKDF2-HMAC-SHA1 of 1000 rounds is the floor of
-// what a save or a load can cost. The counter x_pbkdf2 is the time of one call over the floor.
+// Saving and loading the full record (every level in all five tables) as the save file, each beside
+// the key derivation that both must do once: PBKDF2-HMAC-SHA1 of 1000 rounds is the floor of what a
+// save or a load can cost. The counter x_pbkdf2 is the time of the calls over that of the floor.
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "game/progress/game_settings.hpp"
 #include "game/progress/my_ja.hpp"
-#include "game/progress/my_text.hpp"
+#include "game/progress/save_file.hpp"
 #include "game/progress/values_to_save.hpp"
+#include "game/shared/game_settings.hpp"
+#include "game/shared/my_text.hpp"
 #include "game/shared/my_utilities.hpp"
 
 namespace {
@@ -45,40 +46,36 @@ game::ValuesToSave FullRecord() {
 
 // The 32 bytes of key and IV for the save pass phrase, as the cipher derives them.
 void Derive(const std::vector<std::uint8_t>& password, std::array<unsigned char, 32>& out) {
-    const auto& salt = game::GameSettings::Get().SaveSalt;
+    const auto& salt = game::GameSettings::Defaults().SaveSalt;
     PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(password.data()), static_cast<int>(password.size()),
                       salt.data(), static_cast<int>(salt.size()), kIterations, EVP_sha1(),
                       static_cast<int>(out.size()), out.data());
 }
 
 std::vector<std::uint8_t> SerializedPassphrase() {
-    const std::string pass = game::MyText::Base64Decode(game::GameSettings::Get().SavePassphraseBase64);
+    const std::string pass = game::GameSettings::Defaults().SavePassphrase();
     return *game::MyUtilities::ToByteArray(game::SerialValue(pass));
 }
 
-// Seconds per derivation: the best of a few batches, so that one slow batch does not lift it.
-double FloorSeconds() {
-    static const double floor = [] {
-        const auto password = SerializedPassphrase();
-        std::array<unsigned char, 32> out{};
-        double best = 1e9;
-        for (int batch = 0; batch < 5; ++batch) {
-            const auto t0 = Clock::now();
-            for (int i = 0; i < 50; ++i) {
-                Derive(password, out);
-                benchmark::DoNotOptimize(out);
-            }
-            best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count() / 50);
-        }
-        return best;
-    }();
-    return floor;
-}
-
-void ReportRatio(benchmark::State& state, Clock::duration spent) {
-    const double per_call =
-        std::chrono::duration<double>(spent).count() / static_cast<double>(state.iterations());
-    state.counters["x_pbkdf2"] = per_call / FloorSeconds();
+// Each measured call runs beside one bare derivation, alternately, so that both see the same
+// machine: x_pbkdf2 is the time of the calls over the time of the derivations, which a busy machine
+// moves little.
+template <class Call>
+void SideBySide(benchmark::State& state, Call&& call) {
+    const auto password = SerializedPassphrase();
+    std::array<unsigned char, 32> out{};
+    Clock::duration in_calls{}, in_derivations{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        Derive(password, out);
+        benchmark::DoNotOptimize(out);
+        const auto t1 = Clock::now();
+        call();
+        in_calls += Clock::now() - t1;
+        in_derivations += t1 - t0;
+    }
+    state.counters["x_pbkdf2"] = std::chrono::duration<double>(in_calls).count() /
+                                 std::chrono::duration<double>(in_derivations).count();
 }
 
 void BM_Pbkdf2Floor(benchmark::State& state) {
@@ -91,32 +88,30 @@ void BM_Pbkdf2Floor(benchmark::State& state) {
 }
 BENCHMARK(BM_Pbkdf2Floor)->Unit(benchmark::kMicrosecond);
 
-void BM_SaveToString_Encrypted(benchmark::State& state) {
+// A save as the game makes it: the record's copy with the file's check values, to file bytes.
+void BM_SaveFile_Encode(benchmark::State& state) {
     const game::ValuesToSave v = FullRecord();
-    FloorSeconds();
+    const game::SaveKey key = game::SaveKey::Of(game::GameSettings::Defaults());
     std::size_t bytes = 0;
-    const auto t0 = Clock::now();
-    for (auto _ : state) {
-        std::string s = v.SaveToString(true, 100020030, 0);
+    SideBySide(state, [&] {
+        std::string s = game::SaveFile::Encode(game::SaveFile::AsWritten(v), 100020030, 0, key);
         bytes = s.size();
         benchmark::DoNotOptimize(s);
-    }
-    ReportRatio(state, Clock::now() - t0);
-    state.counters["cipher_text_bytes"] = static_cast<double>(bytes);
+    });
+    state.counters["file_bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_SaveToString_Encrypted)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveFile_Encode)->Unit(benchmark::kMicrosecond);
 
-void BM_LoadFromString_Decrypted(benchmark::State& state) {
-    const std::string saved = FullRecord().SaveToString(true, 100020030, 0);
-    FloorSeconds();
-    const auto t0 = Clock::now();
-    for (auto _ : state) {
+// A load as the game makes it: file bytes into a fresh record, with the check for a partial read.
+void BM_SaveFile_Decode(benchmark::State& state) {
+    const game::SaveKey key = game::SaveKey::Of(game::GameSettings::Defaults());
+    const std::string file = game::SaveFile::Encode(FullRecord(), 100020030, 0, key);
+    SideBySide(state, [&] {
         game::ValuesToSave v;
-        benchmark::DoNotOptimize(v.LoadFromString(saved, true));
-    }
-    ReportRatio(state, Clock::now() - t0);
+        benchmark::DoNotOptimize(game::SaveFile::Decode(file, v, key));
+    });
     state.counters["plain_text_bytes"] = static_cast<double>(FullRecord().SaveToString(false, 0, 0).size());
 }
-BENCHMARK(BM_LoadFromString_Decrypted)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveFile_Decode)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

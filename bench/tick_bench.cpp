@@ -19,19 +19,29 @@ struct Subscriber {
     void Tick(float) { ++calls; }
 };
 
+// What the game's subscribers are: engine objects, which an event checks for being alive
+// before each call.
+struct ObjectSubscriber : engine::Object {
+    MyContTime::UpdateType UT = MyContTime::UpdateType::None;
+    std::int64_t calls = 0;
+    void Tick(float) { ++calls; }
+};
+
 constexpr MyContTime::UpdateTime kPeriods[] = {
     MyContTime::UpdateTime::Scaled005, MyContTime::UpdateTime::Scaled01,  MyContTime::UpdateTime::Scaled05,
     MyContTime::UpdateTime::Scaled1,   MyContTime::UpdateTime::Unscaled1, MyContTime::UpdateTime::Scaled5,
     MyContTime::UpdateTime::Unscaled5,
 };
 
-void SubscribeAll(std::vector<Subscriber>& subs) {
+template <class S>
+void SubscribeAll(std::vector<S>& subs) {
     for (std::size_t i = 0; i < subs.size(); ++i)
-        MyContTime::Subscribe(engine::Bind(&subs[i], &Subscriber::Tick), kPeriods[i % 7], subs[i].UT);
+        MyContTime::Subscribe(engine::Bind<&S::Tick>(&subs[i]), kPeriods[i % 7], subs[i].UT);
 }
 
-void UnsubscribeAll(std::vector<Subscriber>& subs) {
-    for (auto& s : subs) MyContTime::UnSubscribe(engine::Bind(&s, &Subscriber::Tick), s.UT);
+template <class S>
+void UnsubscribeAll(std::vector<S>& subs) {
+    for (auto& s : subs) MyContTime::UnSubscribe(engine::Bind<&S::Tick>(&s), s.UT);
 }
 
 // A frame of an otherwise empty world with the dispatcher running, against one without it.
@@ -43,9 +53,10 @@ void BM_TickFrame_NoSubscribers(benchmark::State& state) {
     state.SetLabel(state.range(0) ? "with dispatcher" : "bare frame");
 }
 
+template <class S>
 void BM_TickFrame_Subscribers(benchmark::State& state) {
     engine::Engine engine;
-    std::vector<Subscriber> subs(static_cast<std::size_t>(state.range(0)));
+    std::vector<S> subs(static_cast<std::size_t>(state.range(0)));
     SubscribeAll(subs);
     engine.Frame();
     for (auto& s : subs) s.calls = 0;
@@ -74,5 +85,6 @@ void BM_SubscribeUnsubscribe(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_TickFrame_NoSubscribers)->Arg(0)->Arg(1);
-BENCHMARK(BM_TickFrame_Subscribers)->Arg(10000);
+BENCHMARK(BM_TickFrame_Subscribers<Subscriber>)->Name("BM_TickFrame_Subscribers")->Arg(10000);
+BENCHMARK(BM_TickFrame_Subscribers<ObjectSubscriber>)->Name("BM_TickFrame_ObjectSubscribers")->Arg(10000);
 BENCHMARK(BM_SubscribeUnsubscribe)->Arg(10000);

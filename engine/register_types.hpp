@@ -4,6 +4,8 @@
 // reads a scene file (a program that links the game calls game::RegisterGameTypes() instead,
 // which calls this). How a type is declared and registered: engine/reflect/type_registry.hpp.
 
+#include "engine/camera/register_types.hpp"
+#include "engine/particles/register_types.hpp"
 #include "engine/physics/register_types.hpp"
 #include "engine/reflect/register_types.hpp"
 #include "engine/render/register_types.hpp"
@@ -16,6 +18,8 @@ inline void RegisterEngineTypes() {
     [[maybe_unused]] static const bool registered = [] {
         RegisterBuiltinTypes();
         physics::RegisterTypes();
+        particles::RegisterTypes();
+        camera::RegisterTypes();
         RegisterRenderTypes();
         ui::RegisterTypes();
         return true;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.hpp"
-#include "game/progress/my_text.hpp"
+#include "game/shared/my_text.hpp"
 #include "game/shared/my_utilities.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -13,9 +13,9 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.hpp"
-#include "game/progress/game_settings.hpp"
-#include "game/progress/my_text.hpp"
 #include "game/progress/values_to_save.hpp"
+#include "game/shared/game_settings.hpp"
+#include "game/shared/my_text.hpp"
 
 namespace {
 
@@ -43,8 +43,8 @@ void ReadAndRewrite(std::string_view text, bool encrypted) {
 
 }  // namespace
 
+// With no engine running, the codecs use the shipped settings.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    game::GameSettings::Set(game::GameSettings::Defaults());
     return 0;
 }
 
@@ -59,9 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ReadAndRewrite(text, true);
             break;
         default: {
-            const std::string pass =
-                game::MyText::Base64Decode(game::GameSettings::Get().SavePassphraseBase64);
-            ReadAndRewrite(game::MyText::AES_Encrypt(text, pass, 1000), true);
+            const game::GameSettings& settings = game::GameSettings::Get();
+            ReadAndRewrite(
+                game::MyText::AES_Encrypt(text, settings.SavePassphrase(), 1000, settings.SaveSalt), true);
             break;
         }
     }

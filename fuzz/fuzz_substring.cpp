@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.hpp"
-#include "game/progress/my_text.hpp"
+#include "game/shared/my_text.hpp"
 
 namespace {
 

@@ -7,18 +7,15 @@
 #   - a library's headers are included outside the folder that wraps it: Box2D only in
 #     engine/physics/, SDL only in engine/render/sdl/ and app/window.cpp, the JSON library
 #     only in engine/sceneio/.
-# Known exceptions on their way out are in scripts/layers-allowlist.txt.
 #
 # Usage: scripts/check-layers.sh [ROOT]   (ROOT: the checkout, by default the one holding this
-# script; its scripts/layers.txt and scripts/layers-allowlist.txt are used)
+# script; its scripts/layers.txt is used)
 set -eu
 
 root=${1:-"$(dirname "$0")/.."}
 cd "$root"
 order=scripts/layers.txt
-allow=scripts/layers-allowlist.txt
 [ -f "$order" ] || { echo "check-layers: $order is missing" >&2; exit 2; }
-[ -f "$allow" ] || allow=/dev/null
 
 # Where each library may be included: path prefixes, separated by spaces. An audio backend
 # folder joins SDL's list when there is one.
@@ -34,7 +31,7 @@ for d in engine game app; do [ -d "$d" ] && dirs="$dirs $d"; done
 find $dirs -type f \( -name '*.cpp' -o -name '*.hpp' -o -name '*.h' -o -name '*.cc' -o -name '*.inl' \) |
   LC_ALL=C sort |
   xargs grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' /dev/null |
-  awk -v order="$order" -v allow="$allow" \
+  awk -v order="$order" \
       -v box2d_home="$box2d_home" -v sdl_home="$sdl_home" -v nlohmann_home="$nlohmann_home" '
 function trim(s) { sub(/^[ \t]+/, "", s); sub(/[ \t\r]+$/, "", s); return s }
 
@@ -107,19 +104,6 @@ FILENAME == order {
     next
 }
 
-FILENAME == allow {
-    line = $0
-    sub(/#.*/, "", line)
-    line = trim(line)
-    if (line == "") next
-    if (split(line, part, /[ \t]*->[ \t]*/) != 2) {
-        fail(allow ":" FNR ": expected \"<from> -> <to>\", got \"" line "\"", "")
-        next
-    }
-    allowed[part[1] SUBSEP part[2]] = FNR
-    next
-}
-
 {
     # file:line:text, as grep writes it
     file = $0
@@ -140,7 +124,6 @@ FILENAME == allow {
     else if (inc ~ /^nlohmann\//) { lib = "nlohmann"; homes = nlohmann_home }
     if (lib != "") {
         if (at_home(file, homes)) next
-        if ((file SUBSEP lib) in allowed) { used[file SUBSEP lib] = 1; next }
         fail(lib " belongs in " homes " only:", where)
         next
     }
@@ -165,7 +148,6 @@ END {
         if (st == "engine" && dt != "engine") { fail("engine/ includes from " dt "/:", edge_lines[key]); continue }
         if (st == "game" && dt == "app") { fail("game/ includes from app/:", edge_lines[key]); continue }
         if (st != dt) continue  # game/ on engine/: downward
-        if (key in allowed) { used[key] = 1; continue }
         for (k = 0; k < 2; k++) {
             f = k ? dst : src
             if (!(f in rank) && !(f in unplaced)) {
@@ -188,15 +170,9 @@ END {
     for (i = 1; i <= n; i++)
         if (color[names[i]] == 0) visit(names[i])
 
-    for (key in allowed)
-        if (!(key in used)) {
-            split(key, part, SUBSEP)
-            print "check-layers: note: " allow ":" allowed[key] ": \"" part[1] " -> " part[2] "\" is no longer needed; delete the line"
-        }
-
     if (errors) {
         print "check-layers: " errors " fault(s); the floors are in " order
         exit 1
     }
     print "check-layers: " includes " includes, every one pointing down"
-}' "$order" "$allow" -
+}' "$order" -

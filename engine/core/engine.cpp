@@ -34,15 +34,33 @@ void SafeCall(Component& c, void (Component::*step)()) {
     }
 }
 
+static std::vector<void (*)()>& StaticsResets() {
+    static std::vector<void (*)()> resets;
+    return resets;
+}
+
+void Engine::AddStaticsReset(void (*reset)()) {
+    std::vector<void (*)()>& resets = StaticsResets();
+    if (std::find(resets.begin(), resets.end(), reset) == resets.end()) resets.push_back(reset);
+}
+
+void Engine::ResetStatics() {
+    for (void (*reset)() : StaticsResets()) reset();
+}
+
 Engine::Engine(std::unique_ptr<Clock> clock) : clock_(std::move(clock)), previous_(g_current) {
+    ResetStatics();
     g_current = this;
 }
 
 Engine::~Engine() {
     // Tear the world down as a quit would: every object gets OnDisable and OnDestroy.
     while (!roots_.empty()) DestroyNow(*roots_.back());
+    found_modules_.clear();
     modules_.clear();
+    attached_.clear();
     g_current = previous_;
+    ResetStatics();
 }
 
 Engine& Engine::Current() {
@@ -74,16 +92,19 @@ void Engine::Frame() {
         time_.fixed_time += fixed_dt;
         time_.in_fixed_step = true;
         RunSteps(kFixedList, &Component::FixedUpdate);
-        for (auto& m : modules_) m->FixedStep(static_cast<float>(fixed_dt));
+        for (std::size_t i = 0; i < modules_.size(); ++i)
+            modules_[i]->FixedStep(static_cast<float>(fixed_dt));
         time_.in_fixed_step = false;
     }
 
-    for (auto& m : modules_) m->DeliverInput();
+    // By index: a module may be added while the list is walked.
+    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i]->DeliverInput();
     RunPendingStarts();
     RunSteps(kUpdateList, &Component::Update);
     routines_.ResumeDue();
     RunSteps(kLateList, &Component::LateUpdate);
-    for (auto& m : modules_) m->Render();
+    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i]->Animate();
+    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i]->Render();
     routines_.ResumeEndOfFrame();
     ProcessDestroyQueue();
     // By index: a scene load may add modules (the first collider installs physics).
@@ -181,10 +202,12 @@ void Engine::DestroyNow(GameObject& g) {
     if (g.ActiveInHierarchy()) g.DeactivateTree();
     CallOnDestroy(g);
     auto& siblings = g.parent_ ? g.parent_->children_ : roots_;
-    auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& p) { return p.get() == &g; });
-    if (it == siblings.end()) return;  // detached meanwhile by a callback
+    // Searched from the end: a scene or a whole world is torn down last object first, and each
+    // is then found at once (from the front, closing a million flat objects never ended).
+    auto it = std::find_if(siblings.rbegin(), siblings.rend(), [&](const auto& p) { return p.get() == &g; });
+    if (it == siblings.rend()) return;  // detached meanwhile by a callback
     std::unique_ptr<GameObject> doomed = std::move(*it);
-    siblings.erase(it);
+    siblings.erase(std::next(it).base());
     doomed.reset();
 }
 
@@ -248,7 +271,7 @@ std::size_t Engine::ObjectCount() const {
 }
 
 void Engine::DestroySceneObjects() {
-    for (auto& m : modules_) m->BeforeSceneUnload();
+    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i]->BeforeSceneUnload();
     for (std::size_t i = roots_.size(); i-- > 0;) {
         if (i >= roots_.size()) continue;
         if (!roots_[i]->survives_load_) DestroyNow(*roots_[i]);

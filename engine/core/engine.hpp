@@ -2,6 +2,14 @@
 // Engine: the running world and its frame loop. One Engine is current at a time (the game's
 // static calls reach it through Engine::Current()); tests make their own.
 //
+// Everything that belongs to one running game lives on its Engine or on what the Engine owns:
+// the world, the clocks, the routines, the modules, the app's pause and quit reports, and the
+// per-game state of the layers above (Attached<T>, the game's settings for one). The few
+// process-wide statics that the game keeps on purpose (its singletons' instance slots, its
+// static events, the save record) are cleared through the statics resets below, which run
+// when an Engine is created and again when it is destroyed: every Engine starts clean, and a
+// second one in the same process finds nothing of the first.
+//
 // One frame, in this order:
 //   1. advance the clocks (scaled delta = min(real delta, cap) × time scale)
 //   2. Start for components enabled since the last frame
@@ -11,13 +19,22 @@
 //   5. Start for components enabled meanwhile, then Update
 //   6. routines that are due
 //   7. LateUpdate
-//   8. modules render
-//   9. end-of-frame waits
-//  10. destroy what was marked
-//  11. modules end the frame (the scene manager carries out a requested scene load)
+//   8. modules animate on this frame's scaled delta (the particles), after the game has had its
+//      say for the frame and before anything is drawn, so a picture shows what was simulated
+//   9. modules render
+//  10. end-of-frame waits
+//  11. destroy what was marked
+//  12. modules end the frame (the scene manager carries out a requested scene load)
+//
+// Modules take part in the order they were added; one added during a phase (a component that
+// installs its service on Awake inside a physics callback) joins that phase at once.
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/component.hpp"
@@ -25,16 +42,21 @@
 #include "engine/core/project_settings.hpp"
 #include "engine/core/scheduler.hpp"
 #include "engine/core/time.hpp"
+#include "engine/event/event.hpp"
 
 namespace engine {
 
-// A service that takes part in the frame: scene loading, physics, input, rendering, audio.
-// Modules live in the folders above this one; the engine knows them only through this face.
+// A service that takes part in the frame: scene loading, physics, particles, input, rendering,
+// audio. Modules live in the folders above this one; the engine knows them only through this
+// face.
 class EngineModule {
   public:
     virtual ~EngineModule() = default;
     virtual void FixedStep(float /*dt*/) {}
     virtual void DeliverInput() {}
+    // Simulation that only shows (particles): stepped every frame, with or without pictures.
+    virtual void Animate() {}
+    // Drawing only: reads what the frame left and changes nothing the game can see.
     virtual void Render() {}
     // The last step of the frame, after destruction.
     virtual void EndFrame() {}
@@ -53,6 +75,37 @@ class Engine {
 
     static Engine& Current();
     static bool HasCurrent();
+
+    // --- statics resets ------------------------------------------------------------------------
+    // Code above the engine that keeps process-wide statics for the running game adds the one
+    // function that clears them, once (the game does it where it registers its types; adding
+    // the same function again does nothing). Every reset runs, in the order added, at the
+    // start of each Engine's constructor and at the end of its destructor, after the world is
+    // torn down. Main thread only.
+    static void AddStaticsReset(void (*reset)());
+    // Runs every reset now (what a new Engine does first).
+    static void ResetStatics();
+
+    // --- the app as a whole --------------------------------------------------------------------
+    // The platform's reports (the desktop window, the headless runner) reach the running game
+    // here. AppPause fires with true when the app goes to the background and false when it comes
+    // back, once per report, even a second pause without a resume; AppQuit fires once per report
+    // that the app is about to end, before the world is torn down. A signal handler must not call
+    // these (they run game code): it sets a flag that the frame loop reads between frames.
+    Event<bool>& AppPause() { return app_pause_; }
+    Event<>& AppQuit() { return app_quit_; }
+    void NotifyAppPause(bool paused) { app_pause_.Invoke(paused); }
+    void NotifyAppQuit() { app_quit_.Invoke(); }
+
+    // --- per-game state of the layers above ------------------------------------------------------
+    // One default-made T per engine, made on first use and destroyed with the engine (after the
+    // world). For state that belongs to one running game but not to the engine itself.
+    template <class T>
+    T& Attached() {
+        std::shared_ptr<void>& slot = attached_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
 
     void Frame();
     void RunFrames(std::int64_t count) {
@@ -76,10 +129,18 @@ class Engine {
         modules_.push_back(std::move(module));
         return ref;
     }
+    // The first module that is an M, or none. Game code asks every frame (the finger, the touch
+    // camera): a module once found is remembered by its type.
     template <class M>
     M* FindModule() const {
+        const std::type_info* type = &typeid(M);
+        for (const FoundModule& f : found_modules_)
+            if (f.type == type) return static_cast<M*>(f.module);
         for (const auto& m : modules_)
-            if (auto* t = dynamic_cast<M*>(m.get())) return t;
+            if (auto* t = dynamic_cast<M*>(m.get())) {
+                found_modules_.push_back({type, t});
+                return t;
+            }
         return nullptr;
     }
 
@@ -122,11 +183,20 @@ class Engine {
     RoutineScheduler routines_;
     ProjectSettings project_;
     std::vector<std::unique_ptr<EngineModule>> modules_;
+    // Modules are never removed before the engine goes, so what was found stays valid.
+    struct FoundModule {
+        const std::type_info* type;
+        void* module;  // the M* that was found
+    };
+    mutable std::vector<FoundModule> found_modules_;
     std::vector<std::unique_ptr<GameObject>> roots_;
     StepList steps_[3];
     std::vector<Ref<Component>> pending_start_;
     std::vector<Ref<Object>> destroy_queue_;
     Engine* previous_ = nullptr;
+    Event<bool> app_pause_;
+    Event<> app_quit_;
+    std::map<std::type_index, std::shared_ptr<void>> attached_;
 };
 
 // Runs a lifecycle step, logging (not propagating) an exception that escapes it, so that one

@@ -154,6 +154,7 @@ void GameObject::SetParent(GameObject* new_parent, bool keep_world) {
     from.erase(it);
     parent_ = new_parent;
     (new_parent ? new_parent->children_ : Engine::Current().MutableRoots()).push_back(std::move(self));
+    ++any_hierarchy_version_;
 
     if (keep_world) {
         transform_.SetPosition(world_pos);

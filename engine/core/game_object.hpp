@@ -85,6 +85,9 @@ class GameObject : public Object {
     std::uint32_t ComponentsVersion() const { return components_version_; }
     // The same for every object at once: changes whenever any object's list does.
     static std::uint32_t AnyComponentsVersion() { return any_components_version_; }
+    // Changes whenever an object of any world moves to another parent (SetParent): lets a
+    // module keep things in hierarchy order without walking the hierarchy every frame.
+    static std::uint32_t AnyHierarchyVersion() { return any_hierarchy_version_; }
 
     // Whether this object belongs to the running world.
     bool InWorld() const { return in_world_; }
@@ -112,6 +115,7 @@ class GameObject : public Object {
     bool destroying_ = false;
     std::uint32_t components_version_ = 0;
     static inline std::uint32_t any_components_version_ = 0;
+    static inline std::uint32_t any_hierarchy_version_ = 0;
     GameObject* parent_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -5,14 +5,11 @@
 namespace engine {
 namespace {
 
-struct Slot {
-    Object* object = nullptr;
-    std::uint32_t generation = 1;  // generation 0 never names a live object
-    std::uint32_t next_free = 0;
-};
+using Slot = HandleTable::Slot;
 
 struct Table {
-    std::vector<Slot> slots{Slot{}};  // slot 0 is the null handle
+    std::vector<Slot> slots{Slot{}};                            // slot 0 is the null handle
+    std::vector<std::uint32_t> generations{Slot{}.generation};  // the same, packed
     std::uint32_t free_head = 0;
     std::size_t live = 0;
 };
@@ -38,6 +35,10 @@ std::uint32_t HandleTable::Acquire(Object* obj) {
     } else {
         index = static_cast<std::uint32_t>(t.slots.size());
         t.slots.push_back(Slot{});
+        t.generations.push_back(Slot{}.generation);
+        slots_ = t.slots.data();
+        generations_ = t.generations.data();
+        size_ = static_cast<std::uint32_t>(t.slots.size());
     }
     t.slots[index].object = obj;
     ++t.live;
@@ -51,16 +52,10 @@ void HandleTable::Release(std::uint32_t index) {
     s.object = nullptr;
     ++s.generation;
     if (s.generation == 0) s.generation = 1;
+    t.generations[index] = s.generation;
     s.next_free = t.free_head;
     t.free_head = index;
     --t.live;
-}
-
-Object* HandleTable::Lookup(std::uint32_t index, std::uint32_t generation) {
-    Table& t = TheTable();
-    if (index == 0 || index >= t.slots.size()) return nullptr;
-    const Slot& s = t.slots[index];
-    return s.generation == generation ? s.object : nullptr;
 }
 
 std::uint32_t HandleTable::Generation(std::uint32_t index) {
@@ -78,10 +73,6 @@ Object::Object(const Object& other)
 
 Object::~Object() {
     HandleTable::Release(slot_);
-}
-
-std::uint32_t Object::HandleGeneration() const {
-    return HandleTable::Generation(slot_);
 }
 
 }  // namespace engine

@@ -23,7 +23,10 @@ class Object {
     std::uint64_t InstanceId() const { return instance_id_; }
 
     std::uint32_t HandleIndex() const { return slot_; }
-    std::uint32_t HandleGeneration() const;
+    inline std::uint32_t HandleGeneration() const;
+    // The generation now in a slot once taken by a live object: that object is alive exactly
+    // while this equals the generation it had (what an event checks before calling it).
+    static inline std::uint32_t IssuedGeneration(std::uint32_t index);
 
   protected:
     std::string name_;
@@ -33,10 +36,25 @@ class Object {
     std::uint64_t instance_id_;
 };
 
-// The handle table behind Ref<T>. Slots are recycled with a bumped generation.
+// The handle table behind Ref<T>. Slots are recycled with a bumped generation. Lookups are
+// inline: events test every target they call and refs are read all over the frame.
 class HandleTable {
   public:
-    static Object* Lookup(std::uint32_t index, std::uint32_t generation);
+    struct Slot {
+        Object* object = nullptr;
+        std::uint32_t generation = 1;  // generation 0 never names a live object
+        std::uint32_t next_free = 0;
+    };
+
+    static Object* Lookup(std::uint32_t index, std::uint32_t generation) {
+        if (index >= size_) return nullptr;  // slot 0 is the null handle and never live
+        const Slot& s = slots_[index];
+        return s.generation == generation ? s.object : nullptr;
+    }
+    // The generation of a slot once taken by a live object (the table never shrinks, so it
+    // exists): the object is alive exactly while this still equals the generation it had. The
+    // generations are also kept apart, packed, because a firing event reads one per call.
+    static std::uint32_t IssuedGeneration(std::uint32_t index) { return generations_[index]; }
     static std::uint32_t Generation(std::uint32_t index);
     static std::size_t LiveCount();
 
@@ -44,6 +62,20 @@ class HandleTable {
     friend class Object;
     static std::uint32_t Acquire(Object* obj);
     static void Release(std::uint32_t index);
+
+    // The table's storage as last grown (zero before the first object, so lookups made during
+    // static initialisation read as none). Slot 0 stays empty: its object is always null.
+    static inline const Slot* slots_ = nullptr;
+    static inline const std::uint32_t* generations_ = nullptr;
+    static inline std::uint32_t size_ = 0;
 };
+
+inline std::uint32_t Object::IssuedGeneration(std::uint32_t index) {
+    return HandleTable::IssuedGeneration(index);
+}
+
+inline std::uint32_t Object::HandleGeneration() const {
+    return HandleTable::slots_[slot_].generation;
+}
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 // Ref<T>: a weak reference to an engine Object. It reads as none (nullptr) once the object
 // has been destroyed, so components may keep references across frames without owning them.
 
+#include <cassert>
 #include <cstdint>
 #include <type_traits>
 
@@ -39,8 +40,18 @@ class Ref : public RefBase {
         Object* o = GetObject();
         return o ? static_cast<T*>(o) : nullptr;
     }
-    T* operator->() const { return Get(); }
-    T& operator*() const { return *Get(); }
+    // Reaching through a ref is for a target known to be alive; test the ref (or use Get) where
+    // it may be gone. Debug and sanitizer builds stop at a dead one.
+    T* operator->() const {
+        T* target = Get();
+        assert(target && "reached through a Ref whose target is gone");
+        return target;
+    }
+    T& operator*() const {
+        T* target = Get();
+        assert(target && "reached through a Ref whose target is gone");
+        return *target;
+    }
     explicit operator bool() const { return Get() != nullptr; }
 
     // Two refs are equal when they name the same slot and generation (a dead ref equals

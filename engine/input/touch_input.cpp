@@ -1,29 +1,13 @@
 #include "engine/input/touch_input.hpp"
 
-#include "engine/core/game_object.hpp"
+#include <algorithm>
+
+#include "engine/camera/camera.hpp"
 #include "engine/core/time.hpp"
-#include "engine/render/camera.hpp"
-#include "engine/ui/button.hpp"
-#include "engine/ui/widgets.hpp"
 
 namespace engine {
 
 namespace {
-
-// Depth-first in hierarchy order: a later widget is drawn over an earlier one, so the last
-// match is the one on top.
-void FindButtons(const GameObject& g, Vec2 point, ui::Button*& found) {
-    if (!g.ActiveInHierarchy()) return;
-    for (ui::Button* button : g.GetComponents<ui::Button>()) {
-        if (!button->IsInteractable()) continue;
-        for (const ui::WidgetCollider* collider : g.GetComponents<ui::WidgetCollider>())
-            if (collider->Enabled() && collider->Contains(point)) {
-                found = button;
-                break;
-            }
-    }
-    for (const auto& child : g.Children()) FindButtons(*child, point, found);
-}
 
 TouchInput* CurrentTouch() {
     return Engine::HasCurrent() ? Engine::Current().FindModule<TouchInput>() : nullptr;
@@ -36,14 +20,20 @@ TouchInput& TouchInput::Of(Engine& engine) {
     return engine.AddModule(std::make_unique<TouchInput>());
 }
 
+void TouchInput::AddReceiver(TouchReceiver& receiver) {
+    if (std::find(receivers_.begin(), receivers_.end(), &receiver) == receivers_.end())
+        receivers_.push_back(&receiver);
+}
+
+void TouchInput::RemoveReceiver(TouchReceiver& receiver) {
+    receivers_.erase(std::remove(receivers_.begin(), receivers_.end(), &receiver), receivers_.end());
+}
+
 void TouchInput::Play(TouchScript script) {
     // A finger the old script left down lifts without a click: the new script starts with it up.
     if (down_) {
         down_ = false;
-        if (const Ref<ui::Button> button = pressed_; button) {
-            pressed_ = {};
-            button->Release();
-        }
+        for (std::size_t i = 0; i < receivers_.size(); ++i) receivers_[i]->OnTouchCancelled();
     }
     script_ = std::move(script);
     next_ = 0;
@@ -51,9 +41,8 @@ void TouchInput::Play(TouchScript script) {
 }
 
 void TouchInput::BeforeSceneUnload() {
-    // The widgets under the finger go with the scene; a finger still down counts as lifted, so
-    // the next scene's first touch is a new one.
-    pressed_ = {};
+    // A finger still down counts as lifted, so the next scene's first touch is a new one. (The
+    // receivers are told by their own modules: what the finger held goes with the scene.)
     down_ = false;
 }
 
@@ -72,13 +61,6 @@ void TouchInput::DeliverInput() {
         Deliver(script_.touches[next_++], script_.world_units);
 }
 
-ui::Button* TouchInput::ButtonAt(Vec2 world_point) {
-    ui::Button* found = nullptr;
-    if (!Engine::HasCurrent()) return nullptr;
-    for (const auto& root : Engine::Current().Roots()) FindButtons(*root, world_point, found);
-    return found;
-}
-
 void TouchInput::Deliver(const Touch& touch, bool world_units) {
     const Camera* camera = Camera::Main();
     if (world_units) {
@@ -88,30 +70,22 @@ void TouchInput::Deliver(const Touch& touch, bool world_units) {
         screen_ = touch.point;
         world_ = camera ? camera->ScreenToWorld(touch.point) : touch.point;
     }
-    ui::UICamera::SetLastHitPoint(Vec3(world_, 0.0f));
-    switch (touch.phase) {
-        case TouchPhase::Down:
-            if (down_) return;  // one finger: a second down is not a new touch
-            down_ = true;
-            began_frame_ = Time::FrameCount();
-            pressed_ = ButtonAt(world_);
-            if (pressed_) pressed_->Press();
-            break;
-        case TouchPhase::Move:
-            break;
-        case TouchPhase::Up: {
-            if (!down_) return;
-            down_ = false;
-            ended_frame_ = Time::FrameCount();
-            const Ref<ui::Button> button = pressed_;
-            pressed_ = {};
-            if (!button) break;
-            button->Release();
-            // The release may have hidden or destroyed things: look again before clicking.
-            if (button && ButtonAt(world_) == button.Get()) button->Click();
-            break;
-        }
+    // One finger: a second down is not a new touch, and an up with nothing down lifts nothing.
+    TouchPhase phase = touch.phase;
+    if ((phase == TouchPhase::Down && down_) || (phase == TouchPhase::Up && !down_)) phase = TouchPhase::Move;
+    if (phase == TouchPhase::Down) {
+        down_ = true;
+        began_frame_ = Time::FrameCount();
+    } else if (phase == TouchPhase::Up) {
+        down_ = false;
+        ended_frame_ = Time::FrameCount();
     }
+    Tell({phase, world_, screen_});
+}
+
+void TouchInput::Tell(const TouchEvent& touch) {
+    // By index: what a receiver sets off (a button's actions) may add another receiver.
+    for (std::size_t i = 0; i < receivers_.size(); ++i) receivers_[i]->OnTouch(touch);
 }
 
 bool Input::TouchDown() {

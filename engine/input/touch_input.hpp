@@ -1,43 +1,67 @@
 #pragma once
 // Touch input: one finger, from a script of timed touches (tests, the headless runner and
-// replays) or from code. The touch module turns the finger's moves into the widget layer's
-// presses, releases and clicks and keeps the state game code reads through Input.
+// replays), from the window or from code. The touch module keeps the finger's state that game
+// code reads through Input and hands every touch to its receivers: the widget layer is one,
+// and turns touches into presses, releases and clicks of its buttons.
 //
 // A touch script is a list of touches, each at a time in seconds of real (unscaled) time since
 // the script started playing, in order:
 //
-//   down at a point   the finger goes down: presses the button under it
-//   move to a point   the finger moves (only while down)
-//   up at a point     the finger lifts: releases the button it pressed, and clicks it when the
-//                     finger is still over it
+//   down at a point   the finger goes down
+//   move to a point   the finger moves
+//   up at a point     the finger lifts
 //
 // The script's clock reads 0 in the first frame after Play and runs on unscaled time. Each
 // frame, before Update, the module delivers every touch whose time has come, in order, so a
 // down and an up in the same frame still make a click. (At 1/45 s frames a touch at 0.2 s
-// lands in the tenth frame.) Points are screen pixels (from the
-// bottom-left corner, through the main Camera) or world units, as the script says.
+// lands in the tenth frame.) Points are screen pixels (from the bottom-left corner, through
+// the main Camera) or world units, as the script says.
 
 #include <string>
 #include <vector>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/math.hpp"
-#include "engine/core/ref.hpp"
 #include "engine/core/touch.hpp"
 
 namespace engine {
 
-namespace ui {
-class Button;
-}
+// A touch as its receivers hear it: the finger's phase with its point in the world and on the
+// screen. Receivers hear a well-formed finger: a down, moves, an up, and moves while it is up.
+// A touch that makes no sense for one finger (a down while it is down, an up while it is up)
+// reaches them as a move to its point, which is where the finger now is.
+struct TouchEvent {
+    TouchPhase phase = TouchPhase::Move;
+    Vec2 world{0, 0};
+    Vec2 screen{0, 0};
+};
+
+// What hears the touches of an engine's touch module (the widget layer). It is told as each
+// touch is delivered (in the frame's input step for scripts and the window), once the module's
+// own state (Input) has changed.
+class TouchReceiver {
+  public:
+    virtual void OnTouch(const TouchEvent& touch) = 0;
+    // The finger was taken away without lifting on anything (a new script while it was down):
+    // whatever it held is let go, but nothing is clicked.
+    virtual void OnTouchCancelled() = 0;
+
+  protected:
+    ~TouchReceiver() = default;
+};
 
 class TouchInput : public EngineModule {
   public:
     // The touch module of `engine`, added to it on first use.
     static TouchInput& Of(Engine& engine);
 
+    // Adds a receiver, heard after those added before; it must stay alive as long as the
+    // engine, or be removed first. Adding one twice is harmless.
+    void AddReceiver(TouchReceiver& receiver);
+    void RemoveReceiver(TouchReceiver& receiver);
+
     // Plays `script` from now on, replacing any script still playing; a finger it left down is
-    // lifted first (its button hears the release, not a click).
+    // lifted first (its receivers hear it cancelled, not lifted).
     void Play(TouchScript script);
     // Whether touches of the script are still to come.
     bool Playing() const { return next_ < script_.touches.size(); }
@@ -55,9 +79,9 @@ class TouchInput : public EngineModule {
     Vec2 ScreenPosition() const { return screen_; }
 
   private:
-    // The topmost interactable button whose collider holds the point, or none.
-    static ui::Button* ButtonAt(Vec2 world_point);
+    void Tell(const TouchEvent& touch);
 
+    std::vector<TouchReceiver*> receivers_;
     TouchScript script_;
     std::size_t next_ = 0;
     double start_time_ = 0;
@@ -68,7 +92,6 @@ class TouchInput : public EngineModule {
     Vec2 screen_{0, 0};
     std::int64_t began_frame_ = -1;
     std::int64_t ended_frame_ = -1;
-    Ref<ui::Button> pressed_;
 };
 
 // The finger's state for game code, from the running engine's touch module (nothing down and

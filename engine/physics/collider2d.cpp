@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/physics/physics_internal.hpp"
+#include "engine/physics/detail/world.hpp"
 #include "engine/physics/register_types.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/reflect/type_registry.hpp"
@@ -51,11 +51,13 @@ void RegisterCollider2DTypes() {
 void Collider2D::OnEnable() {
     physics_ = &Install(Engine::Current());
     in_world_ = true;
+    physics_->Internal().AddLiveCollider(*this);
     Reattach();
 }
 
 void Collider2D::OnDisable() {
     in_world_ = false;
+    physics_->Internal().RemoveLiveCollider(*this);
     Detach();
 }
 
@@ -70,7 +72,7 @@ void Collider2D::Detach() {
     // A callback above may have taken the shape out already.
     if (!fixture_) return;
     // An edge collider has a shape per segment: all of them go.
-    b2Body* body = fixture_->GetBody();
+    b2Body* body = static_cast<b2Fixture*>(fixture_)->GetBody();
     w.muted = true;
     for (b2Fixture* f = body->GetFixtureList(); f;) {
         b2Fixture* next = f->GetNext();
@@ -82,7 +84,7 @@ void Collider2D::Detach() {
     if (attached_) attached_->ApplyMass();
     attached_ = nullptr;
     if (own_body_.body) {
-        w.DestroyBody(own_body_.body, own_body_.slot);
+        w.DestroyBody(BodyOf(own_body_), own_body_.slot);
         own_body_.body = nullptr;
     }
 }
@@ -93,8 +95,8 @@ void Collider2D::Reattach() {
     Physics2D::Impl& w = physics_->Internal();
     Rigidbody2D* rigidbody = Owner().GetComponent<Rigidbody2D>();
     b2Body* body = nullptr;
-    if (rigidbody && rigidbody->Body()) {
-        body = rigidbody->Body();
+    if (rigidbody && detail::Access::Body(*rigidbody)) {
+        body = detail::Access::Body(*rigidbody);
     } else {
         rigidbody = nullptr;
         body = w.CreateBody(Owner(), nullptr, b2_staticBody, own_body_.slot);
@@ -107,10 +109,15 @@ void Collider2D::Reattach() {
     def.restitution = Bounciness;
     def.userData.pointer = reinterpret_cast<uintptr_t>(this);
     const Vec3 s = GetTransform().LossyScale();
-    fixture_ = MakeFixture(*body, def, Vec2(std::abs(s.x), std::abs(s.y)));
+    // What the shape is made from, also when it cannot be made: a later change tries again.
+    made_ = Common();
+    KeepShape();
+    detail::ShapeMaker maker(*body, def, Vec2(std::abs(s.x), std::abs(s.y)));
+    MakeShapes(maker);
+    fixture_ = maker.First();
     if (!fixture_) {
         if (own_body_.body) {
-            w.DestroyBody(own_body_.body, own_body_.slot);
+            w.DestroyBody(BodyOf(own_body_), own_body_.slot);
             own_body_.body = nullptr;
         }
         return;
@@ -144,66 +151,63 @@ bool IsConvex(const b2Vec2* p, int n) {
 
 }  // namespace
 
-b2Fixture* BoxCollider2D::MakeFixture(b2Body& body, b2FixtureDef& def, Vec2 scale) const {
+void BoxCollider2D::MakeShapes(detail::ShapeMaker& maker) const {
+    const Vec2 scale = maker.Scale();
     const float hx = std::max(Size.x * scale.x * 0.5f - EdgeRadius, 0.005f);
     const float hy = std::max(Size.y * scale.y * 0.5f - EdgeRadius, 0.005f);
     b2PolygonShape shape;
     shape.SetAsBox(hx, hy, Scaled(Offset, scale), 0.0f);
     shape.m_radius += EdgeRadius;
-    def.shape = &shape;
-    return body.CreateFixture(&def);
+    maker.Add(shape);
 }
 
-b2Fixture* CircleCollider2D::MakeFixture(b2Body& body, b2FixtureDef& def, Vec2 scale) const {
+void CircleCollider2D::MakeShapes(detail::ShapeMaker& maker) const {
+    const Vec2 scale = maker.Scale();
     b2CircleShape shape;
     shape.m_p = Scaled(Offset, scale);
     shape.m_radius = std::max(Radius * std::max(scale.x, scale.y), 0.001f);
-    def.shape = &shape;
-    return body.CreateFixture(&def);
+    maker.Add(shape);
 }
 
-b2Fixture* PolygonCollider2D::MakeFixture(b2Body& body, b2FixtureDef& def, Vec2 scale) const {
+void PolygonCollider2D::MakeShapes(detail::ShapeMaker& maker) const {
+    const Vec2 scale = maker.Scale();
     if (Points.size() < 3 || Points.size() > b2_maxPolygonVertices) {
         LogError("PolygonCollider2D on \"{}\": needs 3 to {} points, has {}", Owner().Path(),
                  b2_maxPolygonVertices, Points.size());
-        return nullptr;
+        return;
     }
     b2Vec2 points[b2_maxPolygonVertices];
     for (std::size_t i = 0; i < Points.size(); ++i) points[i] = Scaled(Points[i] + Offset, scale);
     if (!IsConvex(points, static_cast<int>(Points.size()))) {
         LogError("PolygonCollider2D on \"{}\": the points make no convex polygon", Owner().Path());
-        return nullptr;
+        return;
     }
     b2PolygonShape shape;
     shape.Set(points, static_cast<int>(Points.size()));
-    def.shape = &shape;
-    return body.CreateFixture(&def);
+    maker.Add(shape);
 }
 
-b2Fixture* EdgeCollider2D::MakeFixture(b2Body& body, b2FixtureDef& def, Vec2 scale) const {
+void EdgeCollider2D::MakeShapes(detail::ShapeMaker& maker) const {
+    const Vec2 scale = maker.Scale();
     if (Points.size() < 2) {
         LogError("EdgeCollider2D on \"{}\": needs at least 2 points, has {}", Owner().Path(), Points.size());
-        return nullptr;
+        return;
     }
     std::vector<b2Vec2> points(Points.size());
     for (std::size_t i = 0; i < Points.size(); ++i) points[i] = Scaled(Points[i] + Offset, scale);
     for (std::size_t i = 1; i < points.size(); ++i) {
         if (b2DistanceSquared(points[i - 1], points[i]) <= b2_linearSlop * b2_linearSlop) {
             LogError("EdgeCollider2D on \"{}\": points {} and {} are too close", Owner().Path(), i - 1, i);
-            return nullptr;
+            return;
         }
     }
     // Box2D's chains are one-sided; a wall must stop a ball from either side, so each segment
     // is a two-sided edge of its own (all of them this collider's shapes).
-    b2Fixture* first = nullptr;
     for (std::size_t i = 1; i < points.size(); ++i) {
         b2EdgeShape shape;
         shape.SetTwoSided(points[i - 1], points[i]);
-        def.shape = &shape;
-        b2Fixture* f = body.CreateFixture(&def);
-        if (!first) first = f;
+        maker.Add(shape);
     }
-    return first;
 }
 
 }  // namespace engine::physics

@@ -4,8 +4,10 @@
 // the shape out of the world while it is off. Sizes are in the object's local units and are
 // scaled by the transform's scale when the shape is made.
 //
-// Fields take effect when the shape is made (on enable); after changing one at run time call
-// Rebuild().
+// The fields may be written at any time, by code, a scene file or an action list: the shape is
+// made from them on enable, and a live collider whose fields have changed is made anew before
+// the next physics step (its touching pairs end, with Exit, and begin again if they still
+// touch). Rebuild() does the same at once, and also picks up a changed transform scale.
 
 #include <vector>
 
@@ -15,13 +17,12 @@
 #include "engine/physics/listener_cache.hpp"
 #include "engine/physics/rigidbody2d.hpp"
 
-class b2Body;
-class b2Fixture;
-struct b2FixtureDef;
-
 namespace engine::physics {
 
 class Physics2D;
+namespace detail {
+class ShapeMaker;
+}
 
 class Collider2D : public Component {
   public:
@@ -49,27 +50,47 @@ class Collider2D : public Component {
     void OnEnable() override;
     void OnDisable() override;
 
+    // Whether the collider has a shape in the world now (not while disabled, nor when its
+    // fields make no valid shape).
+    bool HasShape() const { return fixture_ != nullptr; }
+
     // --- internal ------------------------------------------------------------------------------
     // Detaches from whatever body holds it (ending its contacts) and attaches again where it
     // belongs now.
     void Reattach();
     void Detach();
-    b2Fixture* Fixture() const { return fixture_; }
     // Between OnEnable and OnDisable: the collider belongs in the world.
     bool InWorld() const { return in_world_; }
+    // Whether a field differs from what the shape was made from.
+    bool FieldsChanged() const { return !(made_ == Common()) || ShapeChanged(); }
+    int live_slot_ = -1;  // place in the world's list of live colliders
     // The components of this collider's object that hear contacts.
     ListenerCache<ContactListener2D>& Listeners() { return listeners_; }
 
   protected:
-    // Adds this collider's shape to `body`; `def` carries the common settings already, and
-    // `scale` the object's world scale.
-    virtual b2Fixture* MakeFixture(b2Body& body, b2FixtureDef& def, Vec2 scale) const = 0;
+    // Adds this collider's shapes to the maker's body (which carries the common settings and
+    // the object's world scale already).
+    virtual void MakeShapes(detail::ShapeMaker& maker) const = 0;
+    // Whether the fields of the shape itself differ from those it was last made from, and
+    // keeping them as made.
+    virtual bool ShapeChanged() const = 0;
+    virtual void KeepShape() = 0;
 
   private:
+    friend struct detail::Access;
+    struct CommonFields {
+        bool trigger = false;
+        Vec2 offset{0, 0};
+        float density = 0, friction = 0, bounciness = 0;
+        bool operator==(const CommonFields&) const = default;
+    };
+    CommonFields Common() const { return {IsTrigger, Offset, Density, Friction, Bounciness}; }
+
     Physics2D* physics_ = nullptr;
     Rigidbody2D* attached_ = nullptr;
-    b2Fixture* fixture_ = nullptr;
+    void* fixture_ = nullptr;  // the first of its shapes; opaque outside this folder's sources
     bool in_world_ = false;
+    CommonFields made_;
     BodyLink own_body_;  // the static body of a collider without a rigidbody
     ListenerCache<ContactListener2D> listeners_;
 };
@@ -80,7 +101,16 @@ class BoxCollider2D : public Collider2D {
     float EdgeRadius = 0;
 
   protected:
-    b2Fixture* MakeFixture(b2Body& body, b2FixtureDef& def, Vec2 scale) const override;
+    void MakeShapes(detail::ShapeMaker& maker) const override;
+    bool ShapeChanged() const override { return Size != made_size_ || EdgeRadius != made_edge_radius_; }
+    void KeepShape() override {
+        made_size_ = Size;
+        made_edge_radius_ = EdgeRadius;
+    }
+
+  private:
+    Vec2 made_size_{0, 0};
+    float made_edge_radius_ = 0;
 };
 
 class CircleCollider2D : public Collider2D {
@@ -88,7 +118,12 @@ class CircleCollider2D : public Collider2D {
     float Radius = 0.5f;  // scaled by the larger of the x and y scales
 
   protected:
-    b2Fixture* MakeFixture(b2Body& body, b2FixtureDef& def, Vec2 scale) const override;
+    void MakeShapes(detail::ShapeMaker& maker) const override;
+    bool ShapeChanged() const override { return Radius != made_radius_; }
+    void KeepShape() override { made_radius_ = Radius; }
+
+  private:
+    float made_radius_ = 0;
 };
 
 // A convex polygon of 3 to 8 points, in order (either winding).
@@ -97,7 +132,12 @@ class PolygonCollider2D : public Collider2D {
     std::vector<Vec2> Points{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
 
   protected:
-    b2Fixture* MakeFixture(b2Body& body, b2FixtureDef& def, Vec2 scale) const override;
+    void MakeShapes(detail::ShapeMaker& maker) const override;
+    bool ShapeChanged() const override { return Points != made_points_; }
+    void KeepShape() override { made_points_ = Points; }
+
+  private:
+    std::vector<Vec2> made_points_;
 };
 
 // An open line of two or more points (walls, floors).
@@ -106,7 +146,12 @@ class EdgeCollider2D : public Collider2D {
     std::vector<Vec2> Points{{-0.5f, 0}, {0.5f, 0}};
 
   protected:
-    b2Fixture* MakeFixture(b2Body& body, b2FixtureDef& def, Vec2 scale) const override;
+    void MakeShapes(detail::ShapeMaker& maker) const override;
+    bool ShapeChanged() const override { return Points != made_points_; }
+    void KeepShape() override { made_points_ = Points; }
+
+  private:
+    std::vector<Vec2> made_points_;
 };
 
 }  // namespace engine::physics

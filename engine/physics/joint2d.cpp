@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "engine/physics/physics_internal.hpp"
+#include "engine/physics/detail/world.hpp"
 #include "engine/physics/register_types.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/reflect/type_registry.hpp"
@@ -52,46 +52,54 @@ void Joint2D::OnEnable() {
 
 void Joint2D::OnDisable() {
     Physics2D::Impl& w = physics_->Internal();
-    if (joint_) w.world.DestroyJoint(joint_);
+    if (joint_) w.world.DestroyJoint(static_cast<b2Joint*>(joint_));
     joint_ = nullptr;
     w.RemoveJoint(*this);
 }
 
 Vec2 Joint2D::ReactionForce() const {
-    return joint_ ? FromB2(joint_->GetReactionForce(inv_dt_)) : Vec2(0, 0);
+    return joint_ ? FromB2(static_cast<b2Joint*>(joint_)->GetReactionForce(inv_dt_)) : Vec2(0, 0);
 }
 
-bool Joint2D::TryCreate(b2Body& ground, float dt) {
+bool Joint2D::TryCreate(float dt) {
     inv_dt_ = dt > 0 ? 1.0f / dt : 0.0f;
     const Rigidbody2D* own = Owner().GetComponent<Rigidbody2D>();
-    if (!own || !own->Body()) return false;
-    b2Body* other = &ground;
+    if (!own || !detail::Access::Body(*own)) return false;
+    b2Body* other = physics_->Internal().ground;
     if (ConnectedBody.WasSet()) {
         const Rigidbody2D* connected = ConnectedBody.Get();
-        if (!connected || !connected->Body()) return false;
-        other = connected->Body();
+        if (!connected || !detail::Access::Body(*connected)) return false;
+        other = detail::Access::Body(*connected);
     }
-    if (other == own->Body()) {
+    b2Body* own_body = detail::Access::Body(*own);
+    if (other == own_body) {
         // Box2D cannot join a body to itself (it aborts); such a joint simply holds nothing.
         if (!refused_)
             LogError("A joint on \"{}\" is connected to its own body; it is not made", Owner().Path());
         refused_ = true;
         return false;
     }
-    joint_ = Make(*own->Body(), *other, other == &ground);
-    if (joint_) joint_->GetUserData().pointer = reinterpret_cast<uintptr_t>(this);
-    return joint_ != nullptr;
+    detail::JointMaker maker{*own_body, *other};
+    Make(maker);
+    b2Joint* joint = maker.made;
+    joint_ = joint;
+    if (joint) joint->GetUserData().pointer = reinterpret_cast<uintptr_t>(this);
+    return joint != nullptr;
 }
 
-b2Joint* FixedJoint2D::Make(b2Body& a, b2Body& b, bool /*b_is_ground*/) {
+void FixedJoint2D::Make(detail::JointMaker& maker) {
+    b2Body& a = maker.a;
+    b2Body& b = maker.b;
     b2WeldJointDef def;
     def.Initialize(&a, &b, a.GetWorldPoint(ToB2(Anchor)));
     def.collideConnected = EnableCollision;
     b2AngularStiffness(def.stiffness, def.damping, Frequency, DampingRatio, &a, &b);
-    return a.GetWorld()->CreateJoint(&def);
+    maker.made = a.GetWorld()->CreateJoint(&def);
 }
 
-b2Joint* SpringJoint2D::Make(b2Body& a, b2Body& b, bool /*b_is_ground*/) {
+void SpringJoint2D::Make(detail::JointMaker& maker) {
+    b2Body& a = maker.a;
+    b2Body& b = maker.b;
     b2DistanceJointDef def;
     def.bodyA = &a;
     def.bodyB = &b;
@@ -112,7 +120,7 @@ b2Joint* SpringJoint2D::Make(b2Body& a, b2Body& b, bool /*b_is_ground*/) {
     } else {
         def.minLength = def.maxLength = def.length;
     }
-    return a.GetWorld()->CreateJoint(&def);
+    maker.made = a.GetWorld()->CreateJoint(&def);
 }
 
 // --- the world's side -----------------------------------------------------------------------
@@ -134,14 +142,14 @@ void Physics2D::Impl::RemoveJoint(Joint2D& joint) {
 
 void Physics2D::Impl::MakeJoints(float dt) {
     for (Joint2D* j : joints)
-        if (!j->Joint()) j->TryCreate(*ground, dt);
+        if (!j->IsMade()) j->TryCreate(dt);
 }
 
 void Physics2D::Impl::BreakJoints(float dt) {
     const float inv_dt = dt > 0 ? 1.0f / dt : 0.0f;
     broken.clear();
     for (Joint2D* j : joints) {
-        b2Joint* joint = j->Joint();
+        b2Joint* joint = detail::Access::Joint(*j);
         if (!joint || j->BreakForce == std::numeric_limits<float>::infinity()) continue;  // unbreakable
         if (joint->GetReactionForce(inv_dt).Length() <= j->BreakForce) continue;
         world.DestroyJoint(joint);

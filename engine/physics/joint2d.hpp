@@ -2,7 +2,7 @@
 // Joints between the body of this object and a connected body (or a point of the world when
 // there is none). A joint breaks when, after a step, the force it needed exceeds BreakForce:
 // it is taken out, OnJointBreak2D goes to the object's contact listeners and the component is
-// destroyed, so a reference to it reads as none from the end of that frame. Joint() is none
+// destroyed, so a reference to it reads as none from the end of that frame. IsMade() is false
 // at once.
 //
 // The fields take effect when the joint is made: at the first step at which both bodies
@@ -16,12 +16,13 @@
 #include "engine/core/ref.hpp"
 #include "engine/physics/rigidbody2d.hpp"
 
-class b2Body;
-class b2Joint;
-
 namespace engine::physics {
 
 class Physics2D;
+namespace detail {
+struct Access;
+class JointMaker;
+}  // namespace detail
 
 class Joint2D : public Component {
   public:
@@ -41,8 +42,8 @@ class Joint2D : public Component {
     float BreakForce = std::numeric_limits<float>::infinity();  // newtons
     bool EnableCollision = false;  // whether the two bodies still collide with each other
 
-    // The live joint, or nullptr (not made yet, broken, or disabled).
-    b2Joint* Joint() const { return joint_; }
+    // Whether the joint is in the world (false: not made yet, broken, or disabled).
+    bool IsMade() const { return joint_ != nullptr; }
     bool Broken() const { return broken_; }
     // The force the joint applied in the last step (N).
     Vec2 ReactionForce() const;
@@ -51,7 +52,7 @@ class Joint2D : public Component {
     void OnDisable() override;
 
     // --- internal ------------------------------------------------------------------------------
-    bool TryCreate(b2Body& ground, float dt);
+    bool TryCreate(float dt);
     void Lost() { joint_ = nullptr; }  // Box2D took it out with a body
     void MarkBroken() {
         joint_ = nullptr;
@@ -60,11 +61,13 @@ class Joint2D : public Component {
     int slot_ = -1;
 
   protected:
-    virtual b2Joint* Make(b2Body& a, b2Body& b, bool b_is_ground) = 0;
+    // Makes the joint between the maker's two bodies.
+    virtual void Make(detail::JointMaker& maker) = 0;
     Physics2D* physics_ = nullptr;
 
   private:
-    b2Joint* joint_ = nullptr;
+    friend struct detail::Access;
+    void* joint_ = nullptr;  // opaque outside this folder's sources
     bool broken_ = false;
     bool refused_ = false;  // connected to its own body; said so already
     float inv_dt_ = 50;
@@ -77,7 +80,7 @@ class FixedJoint2D : public Joint2D {
     float DampingRatio = 0;
 
   protected:
-    b2Joint* Make(b2Body& a, b2Body& b, bool b_is_ground) override;
+    void Make(detail::JointMaker& maker) override;
 };
 
 // Keeps the anchors Distance apart with a spring of Frequency (0: a rigid rod).
@@ -89,7 +92,7 @@ class SpringJoint2D : public Joint2D {
     bool AutoConfigureDistance = false;  // take the distance the anchors have when it is made
 
   protected:
-    b2Joint* Make(b2Body& a, b2Body& b, bool b_is_ground) override;
+    void Make(detail::JointMaker& maker) override;
 };
 
 }  // namespace engine::physics

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/physics/physics_internal.hpp"
+#include "engine/physics/detail/world.hpp"
 #include "engine/platform/log.hpp"
 
 namespace engine::physics {
@@ -281,6 +281,33 @@ void Physics2D::Impl::ForgetCollider(const Collider2D& collider) {
     for (std::size_t i : ended) Deliver(i, Phase::Exit);
 }
 
+void Physics2D::Impl::AddLiveCollider(Collider2D& collider) {
+    assert(collider.live_slot_ < 0);
+    collider.live_slot_ = static_cast<int>(live_colliders.size());
+    live_colliders.push_back(&collider);
+}
+
+void Physics2D::Impl::RemoveLiveCollider(Collider2D& collider) {
+    const int slot = collider.live_slot_;
+    if (slot < 0) return;
+    assert(live_colliders[slot] == &collider);
+    live_colliders[slot] = live_colliders.back();
+    live_colliders[slot]->live_slot_ = slot;
+    live_colliders.pop_back();
+    collider.live_slot_ = -1;
+}
+
+void Physics2D::Impl::RebuildChangedColliders() {
+    // Found first, made anew after: making one anew hands out Exits, whose callbacks may
+    // enable, disable or destroy colliders.
+    changed.clear();
+    for (Collider2D* c : live_colliders)
+        if (c->FieldsChanged()) changed.emplace_back(c);
+    for (const Ref<Collider2D>& ref : changed)
+        if (Collider2D* c = ref.Get(); c && c->InWorld()) c->Reattach();
+    changed.clear();
+}
+
 // --- the module -----------------------------------------------------------------------------
 
 Physics2D::Physics2D() : impl_(std::make_unique<Impl>()) {}
@@ -323,6 +350,7 @@ void Physics2D::ApplyProjectSettings(const ProjectSettings& settings) {
 
 void Physics2D::FixedStep(float dt) {
     Impl& w = *impl_;
+    w.RebuildChangedColliders();
     w.PushTransforms();
     w.MakeJoints(dt);
     w.world.Step(dt, 8, 3);

@@ -23,11 +23,6 @@
 #include "engine/core/project_settings.hpp"
 #include "engine/core/ref.hpp"
 
-class b2Body;
-class b2Fixture;
-class b2Joint;
-class b2World;
-
 namespace engine::physics {
 
 class Collider2D;
@@ -79,7 +74,7 @@ class Physics2D final : public EngineModule {
     std::size_t BodyCount() const;
     std::size_t TouchingPairCount() const;
 
-    // --- internal: used by the components of this folder ---------------------------------------
+    // --- internal: used by the components of this folder (defined in detail/world.hpp) --------
     struct Impl;
     Impl& Internal() { return *impl_; }
 

@@ -128,7 +128,7 @@ class Physics3D final : public EngineModule {
     std::vector<Volume3D> volumes_;  // of colliders_, at this step
     std::vector<Pair> pairs_;        // overlapping now, in the order they began
     std::vector<Pair> found_;        // overlapping at this step
-    int busy_ = 0;  // hand-outs under way: the list of pairs keeps its places until they end
+    int busy_ = 0;                   // hand-outs under way: the list of pairs keeps its places until they end
 };
 
 // The engine's 3D volume module, added on first use (after the 2D module, so that its step

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "engine/physics/physics_internal.hpp"
+#include "engine/physics/detail/world.hpp"
 
 namespace engine::physics {
 

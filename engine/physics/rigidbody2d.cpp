@@ -2,7 +2,7 @@
 
 #include <glm/gtc/constants.hpp>
 
-#include "engine/physics/physics_internal.hpp"
+#include "engine/physics/detail/world.hpp"
 #include "engine/physics/register_types.hpp"
 #include "engine/reflect/type_registry.hpp"
 
@@ -76,15 +76,15 @@ void Rigidbody2D::OnDisable() {
     const auto colliders = Owner().GetComponents<Collider2D>();
     for (Collider2D* c : colliders)
         if (c->AttachedRigidbody() == this) c->Detach();
-    physics_->Internal().DestroyBody(link_.body, link_.slot);
+    physics_->Internal().DestroyBody(BodyOf(link_), link_.slot);
     link_.body = nullptr;
     // Colliders that stay on go on as static shapes of their own.
     for (Collider2D* c : colliders)
-        if (c->InWorld() && !c->Fixture()) c->Reattach();
+        if (c->InWorld() && !c->HasShape()) c->Reattach();
 }
 
 void Rigidbody2D::ApplyMass() {
-    b2Body* body = link_.body;
+    b2Body* body = BodyOf(link_);
     if (!body || body->GetType() != b2_dynamicBody) return;
     body->ResetMassData();
     b2MassData md;
@@ -100,25 +100,25 @@ void Rigidbody2D::ApplyMass() {
 }
 
 Vec2 Rigidbody2D::Velocity() const {
-    return link_.body ? FromB2(link_.body->GetLinearVelocity()) : Vec2(0, 0);
+    return link_.body ? FromB2(BodyOf(link_)->GetLinearVelocity()) : Vec2(0, 0);
 }
 void Rigidbody2D::SetVelocity(Vec2 velocity) {
-    if (link_.body) link_.body->SetLinearVelocity(engine::physics::ToB2(velocity));
+    if (link_.body) BodyOf(link_)->SetLinearVelocity(engine::physics::ToB2(velocity));
 }
 float Rigidbody2D::AngularVelocity() const {
-    return link_.body ? link_.body->GetAngularVelocity() * kDegrees : 0.0f;
+    return link_.body ? BodyOf(link_)->GetAngularVelocity() * kDegrees : 0.0f;
 }
 void Rigidbody2D::SetAngularVelocity(float degrees_per_second) {
-    if (link_.body) link_.body->SetAngularVelocity(degrees_per_second / kDegrees);
+    if (link_.body) BodyOf(link_)->SetAngularVelocity(degrees_per_second / kDegrees);
 }
 Vec2 Rigidbody2D::Position() const {
-    return link_.body ? FromB2(link_.body->GetPosition()) : Vec2(GetTransform().Position());
+    return link_.body ? FromB2(BodyOf(link_)->GetPosition()) : Vec2(GetTransform().Position());
 }
 
 void Rigidbody2D::SetBodyType(RigidbodyType2D type) {
     BodyType = type;
     if (!link_.body) return;
-    link_.body->SetType(ToB2(type));
+    BodyOf(link_)->SetType(ToB2(type));
     ApplyMass();
 }
 void Rigidbody2D::SetMass(float mass) {
@@ -127,28 +127,28 @@ void Rigidbody2D::SetMass(float mass) {
 }
 void Rigidbody2D::SetLinearDrag(float drag) {
     LinearDrag = drag;
-    if (link_.body) link_.body->SetLinearDamping(drag);
+    if (link_.body) BodyOf(link_)->SetLinearDamping(drag);
 }
 void Rigidbody2D::SetGravityScale(float scale) {
     GravityScale = scale;
-    if (link_.body) link_.body->SetGravityScale(scale);
+    if (link_.body) BodyOf(link_)->SetGravityScale(scale);
 }
 
 void Rigidbody2D::AddForce(Vec2 force) {
-    if (link_.body) link_.body->ApplyForceToCenter(engine::physics::ToB2(force), true);
+    if (link_.body) BodyOf(link_)->ApplyForceToCenter(engine::physics::ToB2(force), true);
 }
 void Rigidbody2D::AddImpulse(Vec2 impulse) {
-    if (link_.body) link_.body->ApplyLinearImpulseToCenter(engine::physics::ToB2(impulse), true);
+    if (link_.body) BodyOf(link_)->ApplyLinearImpulseToCenter(engine::physics::ToB2(impulse), true);
 }
 void Rigidbody2D::MovePosition(Vec2 position) {
     move_pending_ = true;
     move_target_ = position;
 }
 void Rigidbody2D::WakeUp() {
-    if (link_.body) link_.body->SetAwake(true);
+    if (link_.body) BodyOf(link_)->SetAwake(true);
 }
 bool Rigidbody2D::IsAwake() const {
-    return link_.body && link_.body->IsAwake();
+    return link_.body && BodyOf(link_)->IsAwake();
 }
 
 }  // namespace engine::physics

@@ -8,17 +8,19 @@
 #include "engine/core/component.hpp"
 #include "engine/core/math.hpp"
 
-class b2Body;
-
 namespace engine::physics {
 
 class Physics2D;
+namespace detail {
+struct Access;
+}
 
 enum class RigidbodyType2D { Dynamic, Kinematic, Static };
 
-// A body pointer that a copied component does not share: a copy starts without a body.
+// A body of the world that a copied component does not share: a copy starts without a body.
+// Opaque here; only this folder's sources know what it points to.
 struct BodyLink {
-    b2Body* body = nullptr;
+    void* body = nullptr;
     int slot = -1;  // place in the world's list of synced bodies
     BodyLink() = default;
     BodyLink(const BodyLink&) {}
@@ -60,7 +62,6 @@ class Rigidbody2D : public Component {
     void OnDisable() override;
 
     // --- internal ------------------------------------------------------------------------------
-    b2Body* Body() const { return link_.body; }
     // After shapes were added or removed: the declared mass again.
     void ApplyMass();
     // Called before the step: a pending MovePosition.
@@ -72,6 +73,7 @@ class Rigidbody2D : public Component {
     }
 
   private:
+    friend struct detail::Access;
     Physics2D* physics_ = nullptr;
     BodyLink link_;
     bool move_pending_ = false;

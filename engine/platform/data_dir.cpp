@@ -62,6 +62,16 @@ std::string SetPersistentDataPath(std::string path) {
     return previous;
 }
 
+std::string FindPersistentDataPath() {
+    DataPathState& state = State();
+    std::string path;
+    {
+        std::lock_guard lock(state.mutex);
+        path = state.override_path;
+    }
+    return path.empty() ? ResolvePersistentDataPath() : path;
+}
+
 std::string PersistentDataPath() {
     DataPathState& state = State();
     std::string path;

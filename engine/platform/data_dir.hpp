@@ -19,6 +19,10 @@ namespace engine {
 // callers can append "/" + file name.
 std::string PersistentDataPath();
 
+// Where PersistentDataPath would point (the override below, else the environment), without
+// creating anything: for tools that only look.
+std::string FindPersistentDataPath();
+
 // Where the folder would be, from the environment alone: nothing is created, the override
 // below is not consulted.
 std::string ResolvePersistentDataPath();

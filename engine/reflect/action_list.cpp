@@ -37,21 +37,30 @@ void ActionList::AddChecked(ActionCall call) {
 
 std::vector<ActionCall>& ActionList::MutableCalls() {
     if (!calls_)
-        calls_ = std::make_shared<std::vector<ActionCall>>();
+        calls_ = std::make_shared<Shared>();
     else if (calls_.use_count() > 1)
-        calls_ = std::make_shared<std::vector<ActionCall>>(*calls_);
-    return *calls_;
+        calls_ = std::make_shared<Shared>(Shared{calls_->list});
+    return calls_->list;
 }
 
 void ActionList::Invoke() const {
     if (!calls_) return;
     // Holding the calls keeps them alive and unchanged while they run, whatever they do.
-    const std::shared_ptr<const std::vector<ActionCall>> calls = calls_;
-    for (const ActionCall& call : *calls) {
+    const std::shared_ptr<Shared> calls = calls_;
+    if (calls->running) {
+        const ActionCall& first = calls->list.front();
+        const Object* target = first.target.Get();
+        LogError("Action list ({} calls, the first {} on {}) invoked again from inside its own run; skipped",
+                 calls->list.size(), first.operation->Name(), target ? DescribeObject(*target) : "nothing");
+        return;
+    }
+    calls->running = true;
+    for (const ActionCall& call : calls->list) {
         Object* target = call.target.Get();
         if (!target) continue;  // destroyed since the list was set up
         call.operation->Invoke(*target, call.args);
     }
+    calls->running = false;
 }
 
 }  // namespace engine

@@ -7,7 +7,8 @@
 //
 // Copies share their calls until one of them is changed, so a component holding lists is cheap
 // to copy; and a list that is being invoked keeps its calls alive even if one of the calls
-// destroys the list's owner.
+// destroys the list's owner. A list invoked again from inside its own run (a button whose press
+// presses itself) is not run again: that is logged and the inner invocation skipped.
 
 #include <memory>
 #include <span>
@@ -42,17 +43,21 @@ class ActionList {
     // Performs the calls in order. An operation that throws is logged and the next call runs.
     void Invoke() const;
 
-    bool Empty() const { return !calls_ || calls_->empty(); }
-    std::size_t Size() const { return calls_ ? calls_->size() : 0; }
+    bool Empty() const { return !calls_ || calls_->list.empty(); }
+    std::size_t Size() const { return calls_ ? calls_->list.size() : 0; }
     std::span<const ActionCall> Calls() const {
-        return calls_ ? std::span<const ActionCall>(*calls_) : std::span<const ActionCall>();
+        return calls_ ? std::span<const ActionCall>(calls_->list) : std::span<const ActionCall>();
     }
     // The calls, for changing them in place (the list stops sharing them with its copies).
     std::vector<ActionCall>& MutableCalls();
 
   private:
+    struct Shared {
+        std::vector<ActionCall> list;
+        bool running = false;  // an invocation is under way
+    };
     // Shared with copies and with invocations under way; changed only when not shared.
-    std::shared_ptr<std::vector<ActionCall>> calls_;
+    std::shared_ptr<Shared> calls_;
 };
 
 }  // namespace engine

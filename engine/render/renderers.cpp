@@ -36,24 +36,6 @@ void DeclareLineRenderer(TypeBuilder<LineRenderer>& t) {
     t.Field("EndColor", &LineRenderer::EndColor);
 }
 
-void DeclareParticleSystem(TypeBuilder<ParticleSystem>& t) {
-    t.Base<Renderer>();
-    t.Field("StartColor", &ParticleSystem::StartColor);
-    t.Field("StartSize", &ParticleSystem::StartSize);
-    t.Field("StartSpeed", &ParticleSystem::StartSpeed);
-    t.Field("StartLifetime", &ParticleSystem::StartLifetime);
-    t.Field("EmissionRate", &ParticleSystem::EmissionRate);
-    t.Field("MaxParticles", &ParticleSystem::MaxParticles);
-    t.Field("EmissionEnabled", &ParticleSystem::EmissionEnabled);
-    t.Field("PlayOnAwake", &ParticleSystem::PlayOnAwake);
-    t.Field("Loop", &ParticleSystem::Loop);
-    t.Operation("Play", &ParticleSystem::Play);
-    t.Operation("Stop", &ParticleSystem::Stop);
-    t.Operation("Pause", &ParticleSystem::Pause);
-    t.Operation("Clear", &ParticleSystem::Clear);
-    t.Operation("SetEmissionEnabled", &ParticleSystem::SetEmissionEnabled);
-}
-
 }  // namespace
 
 void RegisterRendererTypes() {
@@ -62,7 +44,6 @@ void RegisterRendererTypes() {
     RegisterComponent<Renderer>("Renderer", &DeclareRenderer);
     RegisterComponent<SpriteRenderer>("SpriteRenderer", &DeclareSpriteRenderer);
     RegisterComponent<LineRenderer>("LineRenderer", &DeclareLineRenderer);
-    RegisterComponent<ParticleSystem>("ParticleSystem", &DeclareParticleSystem);
 }
 
 // --- materials ---------------------------------------------------------------------------------
@@ -115,24 +96,6 @@ Vec3 LineRenderer::GetPosition(int index) const {
 Vec3 LineRenderer::WorldPosition(int index) const {
     const Vec3 p = GetPosition(index);
     return UseWorldSpace ? p : GetTransform().TransformPoint(p);
-}
-
-// --- particles ---------------------------------------------------------------------------------
-
-void ParticleSystem::Awake() {
-    if (PlayOnAwake) Play();
-}
-
-void ParticleSystem::Play() {
-    state_ = State::Playing;
-}
-
-void ParticleSystem::Stop() {
-    state_ = State::Stopped;
-}
-
-void ParticleSystem::Pause() {
-    if (state_ == State::Playing) state_ = State::Paused;
 }
 
 }  // namespace engine

@@ -13,6 +13,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/math.hpp"
+#include "engine/ui/tint.hpp"
 
 namespace engine {
 
@@ -71,7 +72,7 @@ enum class SpriteShape : std::int32_t { Circle = 0, Box = 1, RoundedBox = 2, Pol
 // A flat shape or a picture on the object's plane, Size wide and high around its position
 // (scaled by the transform). Polygon draws Points (local units); Picture, when set, is the
 // path of an image in the content folder drawn over the shape's area.
-class SpriteRenderer : public Renderer {
+class SpriteRenderer : public Renderer, public ui::Tintable {
   public:
     SpriteShape Shape = SpriteShape::Box;
     ColorRGBA Color;
@@ -79,6 +80,9 @@ class SpriteRenderer : public Renderer {
     float CornerRadius = 0.1f;  // RoundedBox only, world units before scaling
     std::vector<Vec2> Points;   // Polygon only
     std::string Picture;        // empty: the plain shape
+
+    // A colour tween of the widget toolkit sets Color.
+    void SetTint(ColorRGBA color) override { Color = color; }
 };
 
 // A strip through Positions, its width and colour running linearly from the first point to
@@ -99,44 +103,6 @@ class LineRenderer : public Renderer {
     Vec3 GetPosition(int index) const;
     // The point in the world, through the object's transform when the points are local.
     Vec3 WorldPosition(int index) const;
-};
-
-// A particle emitter's settings that the game changes. The particles themselves are the
-// renderer's business; it reports how many are alive in ParticleCount.
-//
-// Playing and emitting are separate: a playing system with emission off keeps its live
-// particles moving but makes no new ones. Pause freezes it; Stop ends emission and lets the
-// live particles die out (Clear removes them at once).
-class ParticleSystem : public Renderer {
-  public:
-    ColorRGBA StartColor;
-    float StartSize = 0.1f;      // world units
-    float StartSpeed = 1.0f;     // world units per second
-    float StartLifetime = 1.0f;  // seconds
-    float EmissionRate = 10.0f;  // particles per second while emitting
-    std::int32_t MaxParticles = 1000;
-    bool EmissionEnabled = true;
-    bool PlayOnAwake = true;
-    bool Loop = true;
-    std::int32_t ParticleCount = 0;  // live particles, kept by the renderer
-
-    void Awake() override;
-
-    void Play();
-    void Stop();
-    void Pause();
-    void Clear() { ParticleCount = 0; }
-    void SetEmissionEnabled(bool on) { EmissionEnabled = on; }
-
-    bool IsPlaying() const { return state_ == State::Playing; }
-    bool IsPaused() const { return state_ == State::Paused; }
-    bool IsStopped() const { return state_ == State::Stopped; }
-    // Playing with emission on: new particles are being made.
-    bool IsEmitting() const { return IsPlaying() && EmissionEnabled && Enabled(); }
-
-  private:
-    enum class State { Stopped, Playing, Paused };
-    State state_ = State::Stopped;
 };
 
 }  // namespace engine

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
+#include <type_traits>
 
 #include "engine/sceneio/json_fields.hpp"
 
@@ -24,23 +26,122 @@ bool ReadInputFile(const std::filesystem::path& path, std::string& text, std::st
     return true;
 }
 
+namespace {
+
+// An excerpt of the file in a message: the parser quotes the token it stopped at, which for an
+// unterminated string is the rest of the file.
+std::string ShortenQuoted(std::string_view what) {
+    const std::size_t open = what.find('\'');
+    const std::size_t close = what.rfind('\'');
+    if (open == std::string_view::npos || close <= open || close - open - 1 <= kMaxQuoted)
+        return std::string(what);
+    return fmt::format("{}{}...{}", what.substr(0, open + 1), what.substr(open + 1, kMaxQuoted - 3),
+                       what.substr(close));
+}
+
+// The library's own words without its "[json.exception.parse_error.101] " tag.
+std::string_view Untagged(std::string_view what) {
+    if (const std::size_t close = what.find("] "); close != std::string_view::npos)
+        what.remove_prefix(close + 2);
+    return what;
+}
+
+// Builds the document as the library does, but stops at a nesting deeper than kMaxJsonDepth
+// (everything that walks a value afterwards recurses) and turns every fault, a number beyond
+// a double's range among them, into a message instead of an exception.
+class CheckedBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
+  public:
+    using Base = nlohmann::detail::json_sax_dom_parser<Json>;
+    explicit CheckedBuilder(Json& out) : Base(out, /*allow_exceptions=*/false) {}
+
+    bool start_object(std::size_t n) { return Deeper() && Base::start_object(n); }
+    bool start_array(std::size_t n) { return Deeper() && Base::start_array(n); }
+    bool end_object() {
+        --depth_;
+        return Base::end_object();
+    }
+    bool end_array() {
+        --depth_;
+        return Base::end_array();
+    }
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string& token, const Exception& e) {
+        message = ShortenQuoted(Untagged(e.what()));
+        // A number out of range comes with no place in the file; the reader adds it.
+        if constexpr (!std::is_same_v<Exception, nlohmann::detail::parse_error>) unplaced_at = position;
+        return Base::parse_error(position, token, e);
+    }
+
+    std::string message;
+    std::optional<std::size_t> unplaced_at;  // the byte the fault was found at, when `message` lacks it
+
+  private:
+    bool Deeper() {
+        if (++depth_ <= kMaxJsonDepth) return true;
+        message = fmt::format("arrays and objects nested deeper than {} levels", kMaxJsonDepth);
+        return false;
+    }
+    int depth_ = 0;
+};
+
+}  // namespace
+
 bool ParseJson(std::string_view text, Json& out, std::string& message) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a byte-order mark from an editor
-    try {
-        out = Json::parse(text, nullptr, true, /*ignore_comments=*/true);
+    Json doc;
+    CheckedBuilder builder(doc);
+    if (Json::sax_parse(text, &builder, nlohmann::json::input_format_t::json, /*strict=*/true,
+                        /*ignore_comments=*/true) &&
+        !builder.is_errored()) {
+        out = std::move(doc);
         return true;
-    } catch (const Json::parse_error& e) {
-        std::string_view what = e.what();
-        if (const std::size_t close = what.find("] "); close != std::string_view::npos)
-            what.remove_prefix(close + 2);
-        message = std::string(what);
-        return false;
+    }
+    message = builder.message.empty() ? "cannot be read as JSON" : std::move(builder.message);
+    if (builder.unplaced_at) {
+        const std::string_view before = text.substr(0, std::min(*builder.unplaced_at, text.size()));
+        const std::size_t line_start = before.rfind('\n');
+        const std::size_t column =
+            line_start == std::string_view::npos ? before.size() : before.size() - line_start - 1;
+        message = fmt::format("parse error at line {}, column {}: {}",
+                              std::count(before.begin(), before.end(), '\n') + 1, column, message);
+    }
+    return false;
+}
+
+namespace {
+
+// Compact JSON of `j`, stopping once `out` is longer than `limit`: a value in a message may be
+// a whole file's worth of nesting or text.
+void ShowInto(const Json& j, std::string& out, std::size_t limit) {
+    if (out.size() > limit) return;
+    if (j.is_array() || j.is_object()) {
+        out += j.is_array() ? '[' : '{';
+        bool first = true;
+        for (const auto& [key, value] : j.items()) {
+            if (out.size() > limit) return;
+            if (!first) out += ',';
+            first = false;
+            if (j.is_object()) {
+                ShowInto(Json(key), out, limit);
+                out += ':';
+            }
+            ShowInto(value, out, limit);
+        }
+        out += j.is_array() ? ']' : '}';
+    } else if (j.is_string() && j.get_ref<const std::string&>().size() > limit) {
+        out += Json(j.get_ref<const std::string&>().substr(0, limit))
+                   .dump(-1, ' ', false, Json::error_handler_t::replace);
+    } else {
+        out += j.dump(-1, ' ', false, Json::error_handler_t::replace);
     }
 }
 
+}  // namespace
+
 std::string Shown(const Json& j) {
-    std::string s = j.dump(-1, ' ', false, Json::error_handler_t::replace);
-    if (s.size() > 40) s = s.substr(0, 37) + "...";
+    std::string s;
+    ShowInto(j, s, kMaxQuoted);
+    if (s.size() > kMaxQuoted) s = s.substr(0, kMaxQuoted - 3) + "...";
     return s;
 }
 
@@ -91,18 +192,31 @@ double FieldReader::Number(const Json& j) {
     return j.get<double>();
 }
 
+float FieldReader::FloatOf(const Json& j) {
+    const double v = Number(j);
+    // Beyond a float it would turn into an infinity, which no file can hold.
+    if (std::abs(v) > std::numeric_limits<float>::max())
+        Fail(fmt::format("{} does not fit a float", Shown(j)));
+    return static_cast<float>(v);
+}
+
+Vec2 FieldReader::Vec2Of(const Json& j) {
+    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) Expected("[x, y]", j);
+    return Vec2(FloatOf(j[0]), FloatOf(j[1]));
+}
+
 Vec3 FieldReader::Vec3Of(const Json& j, bool allow_xy) {
     const bool shape = j.is_array() && (j.size() == 3 || (allow_xy && j.size() == 2));
     if (!shape || !std::all_of(j.begin(), j.end(), [](const Json& e) { return e.is_number(); }))
         Expected(allow_xy ? "[x, y, z] or [x, y]" : "[x, y, z]", j);
-    return Vec3(j[0].get<float>(), j[1].get<float>(), j.size() == 3 ? j[2].get<float>() : 0.0f);
+    return Vec3(FloatOf(j[0]), FloatOf(j[1]), j.size() == 3 ? FloatOf(j[2]) : 0.0f);
 }
 
 Quat FieldReader::QuatOf(const Json& j) {
     if (j.is_array() && j.size() == 3) return QuatFromEulerDegrees(Vec3Of(j, false));
     if (j.is_object() && j.size() == 4 && j.contains("x") && j.contains("y") && j.contains("z") &&
         j.contains("w") && std::all_of(j.begin(), j.end(), [](const Json& e) { return e.is_number(); })) {
-        const Quat q(j["w"].get<float>(), j["x"].get<float>(), j["y"].get<float>(), j["z"].get<float>());
+        const Quat q(FloatOf(j["w"]), FloatOf(j["x"]), FloatOf(j["y"]), FloatOf(j["z"]));
         if (glm::length(q) < 1e-6f) Fail("a rotation {x, y, z, w} must not be all zero");
         return glm::normalize(q);
     }
@@ -184,8 +298,7 @@ LayerMask FieldReader::LayerMaskOf(const Json& j) {
 ColorRGBA FieldReader::ColorOf(const Json& j) {
     if (j.is_array() && (j.size() == 3 || j.size() == 4) &&
         std::all_of(j.begin(), j.end(), [](const Json& e) { return e.is_number(); })) {
-        return ColorRGBA{j[0].get<float>(), j[1].get<float>(), j[2].get<float>(),
-                         j.size() == 4 ? j[3].get<float>() : 1.0f};
+        return ColorRGBA{FloatOf(j[0]), FloatOf(j[1]), FloatOf(j[2]), j.size() == 4 ? FloatOf(j[3]) : 1.0f};
     }
     if (j.is_string()) {
         const std::string s = j.get<std::string>();
@@ -226,12 +339,9 @@ void FieldReader::Read(const FieldType& type, void* p, const Json& j) {
             if (!j.is_string()) Expected("a string", j);
             *static_cast<std::string*>(p) = j.get<std::string>();
             break;
-        case FieldKind::Vec2: {
-            if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
-                Expected("[x, y]", j);
-            *static_cast<Vec2*>(p) = Vec2(j[0].get<float>(), j[1].get<float>());
+        case FieldKind::Vec2:
+            *static_cast<Vec2*>(p) = Vec2Of(j);
             break;
-        }
         case FieldKind::Vec3:
             *static_cast<Vec3*>(p) = Vec3Of(j, true);
             break;

@@ -23,8 +23,16 @@ struct SceneError {
     std::string message;
 };
 
-// Parses JSON text, comments and a leading byte-order mark allowed. On a fault, `message` gets the parser's own words
-// ("parse error at line 3, column 5: ...") without its internal tag.
+// How deep arrays and objects may nest in any file the engine reads: far beyond any level,
+// and shallow enough for everything that walks a value by recursion.
+inline constexpr int kMaxJsonDepth = 512;
+// The longest excerpt of a file's text that a message quotes.
+inline constexpr std::size_t kMaxQuoted = 40;
+
+// Parses JSON text, comments and a leading byte-order mark allowed. On a fault, `message` gets the parser's
+// own words
+// ("parse error at line 3, column 5: ...") without its internal tag, quoting at most a short
+// excerpt; a number beyond a double's range or a nesting deeper than kMaxJsonDepth is a fault too.
 bool ParseJson(std::string_view text, Json& out, std::string& message);
 
 // Reads the whole of an input file (a scene, settings, a touch script). False with
@@ -78,6 +86,9 @@ class FieldReader {
     [[noreturn]] void Expected(std::string_view what, const Json& got) const;
 
     double Number(const Json& j);
+    // A number that fits a float (components of vectors, rotations and colours).
+    float FloatOf(const Json& j);
+    Vec2 Vec2Of(const Json& j);
     Vec3 Vec3Of(const Json& j, bool allow_xy);
     Quat QuatOf(const Json& j);
 

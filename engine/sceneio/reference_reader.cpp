@@ -154,9 +154,7 @@ Value FieldReader::Argument(const ParamType& p, const Json& j) {
             return Value(c);
         }
         case ParamKind::Vec2:
-            if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
-                Expected("[x, y]", j);
-            return Value(Vec2(j[0].get<float>(), j[1].get<float>()));
+            return Value(Vec2Of(j));
         case ParamKind::Vec3:
             return Value(Vec3Of(j, true));
     }

@@ -25,6 +25,8 @@ class Engine;
 
 // The scene file format this engine reads and writes.
 inline constexpr int kSceneFormat = 1;
+// How deep objects may sit inside each other (a root is at level 1).
+inline constexpr int kMaxObjectNesting = 128;
 
 // What a scene file holds: root objects and templates, all detached (outside the world).
 struct SceneContents {

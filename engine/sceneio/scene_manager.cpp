@@ -45,9 +45,12 @@ bool SceneManager::LoadScene(std::string_view name) {
 }
 
 bool SceneManager::LoadSceneNow(std::string_view name, std::string* error) {
+    // A caller that takes the message reports it itself; said twice, it is noise.
     const auto fail = [&](std::string message) {
-        LogError("{}", message);
-        if (error) *error = std::move(message);
+        if (error)
+            *error = std::move(message);
+        else
+            LogError("{}", message);
         return false;
     };
     if (!IsValidSceneName(name))

@@ -51,7 +51,7 @@ class SceneManager final : public EngineModule {
     // scene the build does not hold.
     bool LoadScene(std::string_view name);
     // Loads at once, outside the frame (the first scene, tools and tests). On failure the
-    // running scene stays and `error` (if given) receives the message.
+    // running scene stays and the message goes to `error` when given, else to the log.
     bool LoadSceneNow(std::string_view name, std::string* error = nullptr);
 
     const std::string& ActiveSceneName() const { return active_name_; }

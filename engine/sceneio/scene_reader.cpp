@@ -88,7 +88,7 @@ class SceneReader {
     }
 
     std::unique_ptr<GameObject> Build(const Json& j, const std::string& parent_path, bool in_template,
-                                      const std::string& slot) {
+                                      const std::string& slot, int depth = 1) {
         const std::string unnamed = parent_path.empty() ? slot : parent_path + ": " + slot;
         if (!j.is_object()) Fail(unnamed, "expected an object {\"name\": ...}, got " + Shown(j));
         if (!j.contains("name")) Fail(unnamed, "an object needs a \"name\"");
@@ -128,8 +128,13 @@ class SceneReader {
             const Json& children = j["children"];
             if (!children.is_array())
                 Fail(where + ": children", "expected a list of objects, got " + Shown(children));
+            // Building, waking and tearing down all walk the tree by recursion.
+            if (depth >= kMaxObjectNesting && !children.empty())
+                Fail(where + ": children",
+                     fmt::format("objects nested deeper than {} levels", kMaxObjectNesting));
             for (std::size_t i = 0; i < children.size(); ++i)
-                g->AttachChild(Build(children[i], path, in_template, fmt::format("children[{}]", i)));
+                g->AttachChild(
+                    Build(children[i], path, in_template, fmt::format("children[{}]", i), depth + 1));
         }
         return g;
     }
@@ -160,9 +165,8 @@ class SceneReader {
                 g.GetTransform().SetLocalPosition(r.Vec3Of(value, true));
             } else if (key == "rotation") {
                 // A single number turns the object in the picture plane.
-                g.GetTransform().SetLocalRotation(value.is_number()
-                                                      ? QuatFromEulerDegrees(Vec3(0, 0, value.get<float>()))
-                                                      : r.QuatOf(value));
+                g.GetTransform().SetLocalRotation(
+                    value.is_number() ? QuatFromEulerDegrees(Vec3(0, 0, r.FloatOf(value))) : r.QuatOf(value));
             } else if (key == "scale") {
                 Vec3 s = r.Vec3Of(value, true);
                 if (value.size() == 2) s.z = 1;

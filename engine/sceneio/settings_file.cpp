@@ -4,25 +4,32 @@
 
 #include "engine/platform/files.hpp"
 #include "engine/sceneio/json_fields.hpp"
+#include "engine/sceneio/plain_json.hpp"
 
 namespace engine {
 namespace {
 
-using sceneio::Json;
-
-bool Flatten(const Json& j, const std::string& prefix, SettingsMap& out, std::string& fault) {
-    for (const auto& [key, value] : j.items()) {
+// Faults name the key and the kind of value, never the value: settings hold secrets.
+bool Flatten(const PlainJson& j, const std::string& prefix, SettingsMap& out, std::string& fault) {
+    for (const auto& [key, value] : j.members) {
         const std::string name = prefix.empty() ? key : prefix + "." + key;
-        if (value.is_object()) {
-            if (!Flatten(value, name, out, fault)) return false;
-        } else if (value.is_string()) {
-            out[name] = value.get<std::string>();
-        } else if (value.is_number() || value.is_boolean()) {
-            out[name] = value.dump();
-        } else if (!value.is_null()) {
-            fault =
-                fmt::format("{}: expected a text, a number or a bool, got {}", name, sceneio::Shown(value));
-            return false;
+        switch (value.kind) {
+            case PlainJson::Kind::Object:
+                if (!Flatten(value, name, out, fault)) return false;
+                break;
+            case PlainJson::Kind::Text:
+            case PlainJson::Kind::Number:
+                out[name] = value.text;
+                break;
+            case PlainJson::Kind::Bool:
+                out[name] = value.boolean ? "true" : "false";
+                break;
+            case PlainJson::Kind::Null:
+                break;
+            case PlainJson::Kind::List:
+                fault =
+                    fmt::format("{}: expected a text, a number or a bool, got {}", name, value.KindName());
+                return false;
         }
     }
     return true;
@@ -36,9 +43,9 @@ bool ReadSettingsText(std::string_view text, std::string_view file_label, Settin
         if (error) *error = fmt::format("{}: {}", file_label, message);
         return false;
     };
-    Json doc;
-    if (std::string message; !sceneio::ParseJson(text, doc, message)) return fail(message);
-    if (!doc.is_object()) return fail("expected an object of settings");
+    PlainJson doc;
+    if (std::string message; !ParsePlainJson(text, doc, message)) return fail(message);
+    if (!doc.IsObject()) return fail("expected an object of settings");
     SettingsMap read;
     if (std::string fault; !Flatten(doc, "", read, fault)) return fail(fault);
     out = std::move(read);

@@ -5,7 +5,9 @@
 //   {"save": {"salt_hex": "15ab86da4ca1527b"}, "connectivity": {"probe_port": 80}}
 //     -> "save.salt_hex" = "15ab86da4ca1527b", "connectivity.probe_port" = "80"
 //
-// Numbers and bools become their JSON text; lists are not settings and are refused.
+// Numbers keep the text they were written as ("1e999" stays "1e999", for its reader to refuse),
+// bools become "true" or "false"; lists are not settings and are refused. A message names the
+// key and the kind of fault, never a value, since settings hold secrets.
 
 #include <filesystem>
 #include <map>

@@ -2,10 +2,13 @@
 
 #include <cmath>
 
+#include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/transform.hpp"
+#include "engine/platform/log.hpp"
 #include "engine/reflect/type_registry.hpp"
 #include "engine/ui/register_types.hpp"
+#include "engine/ui/touches.hpp"
 
 namespace engine::ui {
 
@@ -37,6 +40,10 @@ bool WidgetCollider::Contains(Vec2 world_point) const {
     return std::abs(local.x - Center.x) <= Size.x * 0.5f && std::abs(local.y - Center.y) <= Size.y * 0.5f;
 }
 
+void Button::Awake() {
+    WidgetTouches::Of(Engine::Current());
+}
+
 bool Button::IsInteractable() const {
     if (!IsActiveAndEnabled()) return false;
     for (const WidgetCollider* collider : Owner().GetComponents<WidgetCollider>())
@@ -45,17 +52,25 @@ bool Button::IsInteractable() const {
 }
 
 void Button::Press() {
-    Fire(OnPress, Pressed);
+    Fire("Press", OnPress, Pressed, pressing_);
 }
 void Button::Release() {
-    Fire(OnRelease, Released);
+    Fire("Release", OnRelease, Released, releasing_);
 }
 void Button::Click() {
-    Fire(OnClick, Clicked);
+    Fire("Click", OnClick, Clicked, clicking_);
 }
 
-void Button::Fire(const ActionList& actions, const Event<>& event) {
+void Button::Fire(const char* what, const ActionList& actions, const Event<>& event, bool& under_way) {
     if (!IsInteractable()) return;
+    if (under_way) {
+        LogError("Button \"{}\": {} from inside its own {}; skipped", Owner().Path(), what, what);
+        return;
+    }
+    struct UnderWay {
+        bool& flag;
+        ~UnderWay() { flag = false; }
+    } guard{under_way = true};
     // Both are decided at the start: a call that hides the dialog this button sits on still
     // lets the code's listeners hear the click that did it.
     actions.Invoke();

@@ -4,9 +4,9 @@
 //
 // A widget can be touched only while its object is active in the hierarchy and its
 // WidgetCollider is enabled: a disabled collider is how a screen switches a control off
-// without hiding it (a background that closes a dialog only for some messages). The touch
-// input calls Press, Release and Click; tests and game code may call them too, with the same
-// rules.
+// without hiding it (a background that closes a dialog only for some messages). The widget
+// layer's touch handling (touches.hpp) calls Press, Release and Click; tests and game code may
+// call them too, with the same rules.
 
 #include "engine/core/component.hpp"
 #include "engine/core/math.hpp"
@@ -29,7 +29,8 @@ class WidgetCollider : public Component {
 
 // A control that runs its action lists (set in scene data) and then its events (for code)
 // when it is pressed, released and clicked. Each call does nothing unless the button is
-// interactable at that moment.
+// interactable at that moment, and a press that comes from inside the same button's press (a
+// list or listener that presses it again; likewise release and click) is logged and skipped.
 class Button : public Component {
   public:
     ActionList OnPress;
@@ -45,6 +46,9 @@ class Button : public Component {
     Button(const Button& other)
         : Component(other), OnPress(other.OnPress), OnRelease(other.OnRelease), OnClick(other.OnClick) {}
 
+    // Hooks the widget layer into the engine's touches when it is not yet.
+    void Awake() override;
+
     // Enabled and active, with an enabled WidgetCollider on the same object.
     bool IsInteractable() const;
 
@@ -54,7 +58,11 @@ class Button : public Component {
     void Click();
 
   private:
-    void Fire(const ActionList& actions, const Event<>& event);
+    void Fire(const char* what, const ActionList& actions, const Event<>& event, bool& under_way);
+
+    bool pressing_ = false;
+    bool releasing_ = false;
+    bool clicking_ = false;
 };
 
 }  // namespace engine::ui

@@ -6,9 +6,10 @@
 #include "engine/core/time.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/reflect/type_registry.hpp"
-#include "engine/render/renderers.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/register_types.hpp"
+#include "engine/ui/tint.hpp"
+#include "engine/ui/touches.hpp"
 
 namespace engine::ui {
 
@@ -21,8 +22,6 @@ void TweenerFields(TypeBuilder<T>& t) {
     t.Field("IgnoreTimeScale", &T::IgnoreTimeScale);
     t.Operation("ResetToBeginning", &T::ResetToBeginning);
 }
-
-Vec3 g_last_hit_point{0, 0, 0};
 
 void DeclareUISprite(TypeBuilder<UISprite>& t) {
     t.Field("Color", &UISprite::Color);
@@ -111,11 +110,33 @@ ColorRGBA TweenColor::ColorAt(float f) const {
             From.a + (To.a - From.a) * f};
 }
 
+void TweenColor::FindTargets() {
+    const GameObject& g = Owner();
+    targets_.owner = &g;
+    targets_.version = g.ComponentsVersion();
+    targets_.sprite = g.GetComponent<UISprite>();
+    targets_.label = g.GetComponent<Label>();
+    targets_.drawing = g.GetComponent<Tintable>();
+    targets_.drawing_component = nullptr;
+    if (targets_.drawing)
+        for (const auto& c : g.Components())
+            if (dynamic_cast<Tintable*>(c.get()) == targets_.drawing) {
+                targets_.drawing_component = c.get();
+                break;
+            }
+}
+
 void TweenColor::Apply(float factor) {
+    const Targets& t = targets_;
+    // One marked for destruction is gone already for GetComponent.
+    const auto marked = [](const Component* c) { return c && c->MarkedForDestroy(); };
+    if (t.owner != &Owner() || t.version != Owner().ComponentsVersion() || marked(t.sprite) ||
+        marked(t.label) || marked(t.drawing_component))
+        FindTargets();
     const ColorRGBA c = ColorAt(factor);
-    if (auto* sprite = Owner().GetComponent<UISprite>()) sprite->Color = c;
-    if (auto* label = Owner().GetComponent<Label>()) label->Color = c;
-    if (auto* renderer = Owner().GetComponent<SpriteRenderer>()) renderer->Color = c;
+    if (t.sprite) t.sprite->Color = c;
+    if (t.label) t.label->Color = c;
+    if (t.drawing) t.drawing->SetTint(c);
 }
 
 void TweenRotation::Apply(float factor) {
@@ -124,12 +145,18 @@ void TweenRotation::Apply(float factor) {
 
 // --- the touch camera --------------------------------------------------------------------------
 
+void UICamera::Awake() {
+    WidgetTouches::Of(Engine::Current());
+}
+
 Vec3 UICamera::LastHitPoint() {
-    return g_last_hit_point;
+    if (!Engine::HasCurrent()) return Vec3(0.0f);
+    const auto* touches = Engine::Current().FindModule<WidgetTouches>();
+    return touches ? touches->LastHitPoint() : Vec3(0.0f);
 }
 
 void UICamera::SetLastHitPoint(Vec3 world_point) {
-    g_last_hit_point = world_point;
+    WidgetTouches::Of(Engine::Current()).SetLastHitPoint(world_point);
 }
 
 }  // namespace engine::ui

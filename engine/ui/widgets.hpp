@@ -10,6 +10,9 @@
 
 namespace engine::ui {
 
+class Label;
+class Tintable;
+
 // A picture or a flat panel of the interface, tinted by Color; its alpha fades it.
 class UISprite : public Component {
   public:
@@ -53,8 +56,8 @@ class Tweener : public Component {
     float direction_ = 1;  // PingPong: -1 on the way back
 };
 
-// Blends a colour from From to To and sets it on the object's UISprite, Label or
-// SpriteRenderer (each that is there).
+// Blends a colour from From to To and sets it on the object's UISprite, Label and first
+// drawing that takes a tint (a SpriteRenderer), each that is there.
 class TweenColor : public Tweener {
   public:
     ColorRGBA From;
@@ -66,6 +69,21 @@ class TweenColor : public Tweener {
 
   protected:
     void Apply(float factor) override;
+
+  private:
+    // What Apply colours, found again only when the object's components change (a tween runs
+    // every frame). Its object and component list version tell whether it is still good, so
+    // a copy on another object never uses the original's.
+    struct Targets {
+        const GameObject* owner = nullptr;
+        std::uint32_t version = 0;
+        UISprite* sprite = nullptr;
+        Label* label = nullptr;
+        Component* drawing_component = nullptr;
+        Tintable* drawing = nullptr;
+    };
+    void FindTargets();
+    Targets targets_;
 };
 
 // Turns the object from the Euler angles From to To (degrees, each angle blended on its own,
@@ -83,11 +101,14 @@ class TweenRotation : public Tweener {
 };
 
 // The touch camera: the widget layer's view of the finger. LastHitPoint is the world point
-// that was under the finger the last time it touched or moved (kept after it lifts); touch
-// input sets it.
+// that was under the finger the last time it touched or moved (kept after it lifts), in the
+// running engine's widget touches (touches.hpp); the origin when it has none.
 class UICamera : public Component {
   public:
+    void Awake() override;
+
     static Vec3 LastHitPoint();
+    // Sets it in the running engine, as a touch there would (tests and replays).
     static void SetLastHitPoint(Vec3 world_point);
 };
 

@@ -10,17 +10,19 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/core/engine.hpp"
 #include "engine/net/net.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/reflect/type_registry.hpp"
 #include "game/ads/register_types.hpp"
-#include "game/progress/game_settings.hpp"
-#include "game/progress/my_text.hpp"
+#include "game/shared/game_settings.hpp"
 #include "game/shared/my_math.hpp"
+#include "game/shared/my_text.hpp"
 
 namespace game {
 
 void RegisterMyNetworkTypes() {
+    engine::Engine::AddStaticsReset(&MyNetwork::ResetStatics);
     engine::RegisterComponent<MyNetwork>("MyNetwork");
 }
 
@@ -78,7 +80,7 @@ std::function<MyNetwork::TimePoint()>& MyNetwork::ClockNow() {
     return now;
 }
 
-void MyNetwork::ResetForTests() {
+void MyNetwork::ResetStatics() {
     _CI = nullptr;
     _HasNet = false;
     NameResolver() = &MyNetwork::OfflineResolver;

@@ -68,8 +68,10 @@ class MyNetwork : public engine::Component {
     // The clock of the caches (initially the system clock's now).
     static std::function<TimePoint()>& ClockNow();
     static TimePoint EarliestCheck() { return TimePoint::min() + TimePoint::duration(1); }
-    // Back to the start of the program: no instance, no answer, default resolver and clock.
-    static void ResetForTests();
+    // Back to the start of the program: no instance, no answer, default resolver and clock. Run
+    // by every new Engine and after every Engine (registered with the type), so a test's
+    // resolver or clock lasts as long as the engine it was installed under.
+    static void ResetStatics();
 };
 
 }  // namespace game

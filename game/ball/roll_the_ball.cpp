@@ -7,13 +7,16 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/engine.hpp"
 #include "engine/core/time.hpp"
+#include "engine/particles/particle_system.hpp"
 #include "engine/physics/collider2d.hpp"
 #include "engine/physics/rigidbody2d.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/reflect/type_registry.hpp"
 #include "engine/render/renderers.hpp"
 #include "engine/ui/widgets.hpp"
+#include "game/ball/board_edges.hpp"
 #include "game/ball/level_properties.hpp"
 #include "game/ball/register_types.hpp"
 #include "game/ball/static_values.hpp"
@@ -51,12 +54,20 @@ void DeclareRollTheBall(engine::TypeBuilder<RollTheBall>& t) {
     t.Operation("ChangeForeignForceFactor", &RollTheBall::ChangeForeignForceFactor);
     t.Operation("ChangeRollSpeedFactor", &RollTheBall::ChangeRollSpeedFactor);
     t.Operation("ResetAll", &RollTheBall::ResetAll);
-    t.Check([](const RollTheBall& c) { return RollTheBall::MissingReferences(c); });
+    t.Check([](const RollTheBall& c) {
+        if (std::string missing = RollTheBall::MissingReferences(c); !missing.empty()) return missing;
+        // The board's walls are those of the magnet's level object.
+        const GameObject* level = &c.Owner();
+        while (level->Parent()) level = level->Parent();
+        return BorderOnPassWallLayer(*level);
+    });
 }
 
 }  // namespace
 
 void RegisterRollTheBallTypes() {
+    engine::Engine::AddStaticsReset(&RollTheBall::ResetStatics);
+    engine::Engine::AddStaticsReset(&ClassHint_CP::ResetStatics);
     LODESTONE_REGISTER_ENUM(RollTheBall::DieMethod, {"ByMagnetTrap", RollTheBall::DieMethod::ByMagnetTrap},
                             {"ByLaserTrap", RollTheBall::DieMethod::ByLaserTrap},
                             {"BlackHole", RollTheBall::DieMethod::BlackHole});
@@ -74,7 +85,7 @@ bool RollTheBall::PassObstacles = false;
 StaticValues::BallSpeedMode RollTheBall::BSM = StaticValues::BallSpeedMode::Zero;
 int RollTheBall::AbilitiesState = 0;
 
-void RollTheBall::ResetStaticsForTests() {
+void RollTheBall::ResetStatics() {
     _CI = nullptr;
     GameJustEnded = {};
     BallAbilitiesChange = {};
@@ -213,7 +224,7 @@ void RollTheBall::Awake() {
 void RollTheBall::OnEnable() {
     BSM = StaticValues::BallSpeedMode::Normal;
     ChangeBallSpeed(StaticValues::BallSpeedMode::Normal);
-    MyContTime::Subscribe(engine::Bind(this, &RollTheBall::Check01), MyContTime::UpdateTime::Scaled01, UT);
+    MyContTime::Subscribe(engine::Bind<&RollTheBall::Check01>(this), MyContTime::UpdateTime::Scaled01, UT);
 }
 
 void RollTheBall::Start() {
@@ -229,7 +240,7 @@ void RollTheBall::Start() {
 }
 
 void RollTheBall::OnDisable() {
-    MyContTime::UnSubscribe(engine::Bind(this, &RollTheBall::Check01), UT);
+    MyContTime::UnSubscribe(engine::Bind<&RollTheBall::Check01>(this), UT);
     if (PassObstacles) TogglePassObstacles(0, nullptr, true);
 }
 

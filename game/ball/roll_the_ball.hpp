@@ -139,8 +139,9 @@ class RollTheBall : public engine::Component {
 
     // What a scene file's controller lacks, or "" (run when the file is read).
     static std::string MissingReferences(const RollTheBall& c);
-    // The program's state back to its start: for tests.
-    static void ResetStaticsForTests();
+    // The program's state back to its start; run by every new Engine and after every Engine
+    // (registered with the type).
+    static void ResetStatics();
 
   private:
     void Check01(float DeltaTime);

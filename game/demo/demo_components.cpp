@@ -39,11 +39,11 @@ void DemoSpinner::Update() {
 }
 
 void DemoTicker::OnEnable() {
-    MyContTime::Subscribe(engine::Bind(this, &DemoTicker::Tick), Period, UT);
+    MyContTime::Subscribe(engine::Bind<&DemoTicker::Tick>(this), Period, UT);
 }
 
 void DemoTicker::OnDisable() {
-    MyContTime::UnSubscribe(engine::Bind(this, &DemoTicker::Tick), UT);
+    MyContTime::UnSubscribe(engine::Bind<&DemoTicker::Tick>(this), UT);
 }
 
 void DemoTicker::Tick(float DeltaTime) {

@@ -18,6 +18,10 @@ class ClassHint_CP {
     static engine::Event<bool> hintingEv;
     // The world point the magnet is driven toward while a hint step moves it.
     static engine::Vec3 NextPos;
+
+    // No listeners and the magnet's target at the origin, as at program start (part of the
+    // game's statics reset; the ball controller, which plays with hints, registers it).
+    static void ResetStatics();
 };
 
 }  // namespace game

@@ -12,7 +12,7 @@
 #include "game/progress/register_types.hpp"
 #include "game/progress/sts.hpp"
 #include "game/progress/values_to_save.hpp"
-#include "game/ui/ui_manager.hpp"
+#include "game/shared/msg_box.hpp"
 
 namespace game {
 
@@ -39,6 +39,7 @@ void DeclareLevelControl(engine::TypeBuilder<LevelControl>& t) {
 }  // namespace
 
 void RegisterLevelControlTypes() {
+    engine::Engine::AddStaticsReset(&LevelControl::ResetStatics);
     engine::RegisterComponent<LevelControl>("LevelControl", &DeclareLevelControl);
 }
 
@@ -122,7 +123,7 @@ void LevelControl::OnSceneLoaded(const std::string& /*scene*/) {
         LevelNum = index;
 }
 
-void LevelControl::ResetForTests() {
+void LevelControl::ResetStatics() {
     LevelNum = 0;
     CI = nullptr;
     LvlsNeededStars.reset();
@@ -142,9 +143,9 @@ bool LevelControl::StarGatePasses(int k) {
     if (total >= gate->second) return true;
 
     const int N = gate->second - total;
-    if (UiManager* ui = UiManager::_CI.Get())
-        ui->ShowMsgToUser(StarGateMessage(N), engine::ui::TextAlignment::Justified, true, "", "", "",
-                          "000000", "000000", "000000");
+    if (MsgBox* box = MsgBox::Current())
+        box->ShowMsgToUser(StarGateMessage(N), engine::ui::TextAlignment::Justified, true, "", "", "",
+                           "000000", "000000", "000000");
     if (STS* sts = STS::CI.Get()) sts->Sound(STS::SoundEffs::LoadLevelError);
     return false;
 }

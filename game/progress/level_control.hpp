@@ -97,8 +97,9 @@ class LevelControl : public engine::Component {
     void Awake() override;
     void OnDestroy() override;
 
-    // Back to the start of the program (LevelNum 0, no instance, no gates): for tests.
-    static void ResetForTests();
+    // Back to the start of the program (LevelNum 0, no instance, no gates); run by every new
+    // Engine and after every Engine (registered with the type).
+    static void ResetStatics();
 
   private:
     void OnSceneLoaded(const std::string& scene);

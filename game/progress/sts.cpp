@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/platform/app_events.hpp"
 #include "engine/platform/data_dir.hpp"
@@ -17,13 +18,15 @@
 #include "engine/reflect/type_registry.hpp"
 #include "engine/ui/label.hpp"
 #include "game/ads/my_network.hpp"
-#include "game/progress/game_settings.hpp"
 #include "game/progress/level_control.hpp"
 #include "game/progress/my_ja.hpp"
-#include "game/progress/my_text.hpp"
 #include "game/progress/register_types.hpp"
+#include "game/progress/save_aside.hpp"
+#include "game/progress/save_file.hpp"
 #include "game/progress/values_to_save.hpp"
-#include "game/ui/ui_manager.hpp"
+#include "game/shared/game_settings.hpp"
+#include "game/shared/msg_box.hpp"
+#include "game/shared/my_text.hpp"
 
 namespace game {
 
@@ -47,6 +50,7 @@ void DeclareSTS(engine::TypeBuilder<STS>& t) {
 }  // namespace
 
 void RegisterStsTypes() {
+    engine::Engine::AddStaticsReset(&STS::ResetStatics);
     engine::RegisterComponent<STS>("STS", &DeclareSTS);
     LODESTONE_REGISTER_ENUM(STS::SoundEffs, {"BuyBtnError", STS::SoundEffs::BuyBtnError},
                             {"LoadLevelError", STS::SoundEffs::LoadLevelError},
@@ -55,7 +59,6 @@ void RegisterStsTypes() {
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr int kLogFileLines = 10000;
 
 constexpr std::string_view kRateUsText =
@@ -95,50 +98,40 @@ int ReadLevelTable(std::string_view name, std::string ValuesToSave::*table,
     return value;
 }
 
-// Copies the file that failed to load to "<save file>.bad" (replacing an older copy), so that
-// the save about to replace it never destroys the player's only copy. False when the copy
-// could not be made: that save is then not written either.
+// Copies the file that failed to load aside under a name of its own (SaveAside), so that the
+// save about to replace it never destroys the player's only copy. False when the copy could not
+// be made: that save is then not written either.
 bool KeepUnreadableFileAside(const std::string& path) {
-    const engine::BytesResult old = engine::ReadAllBytes(path);
-    if (old.status == engine::FileStatus::NotFound) {
-        g_keep_unreadable_file = false;  // gone meanwhile: nothing left to keep
-        return true;
-    }
-    const std::string aside = path + ".bad";
-    if (!old) {
-        engine::LogError("error in saving: the save file that failed to load could not be copied to {}: {}",
-                         aside, old.error);
-        return false;
-    }
-    if (const engine::WriteResult w = engine::WriteAllBytes(aside, old.value); !w) {
-        engine::LogError("error in saving: the save file that failed to load could not be copied to {}: {}",
-                         aside, w.error);
+    std::string aside, error;
+    if (!SaveAside::Keep(path, &aside, &error)) {
+        engine::LogError("error in saving: the save file that failed to load could not be set aside: {}",
+                         error);
         return false;
     }
     g_keep_unreadable_file = false;
-    engine::LogWarning("the save file that failed to load is kept as {}", aside);
+    if (!aside.empty()) engine::LogWarning("the save file that failed to load is kept as {}", aside);
     return true;
 }
 
-// Writes the record with the file set of check values in it, and puts the in-memory set back
-// whatever happens.
+// Stamps the app version on the record and writes a copy of it with the file set of check values;
+// the live record keeps the in-memory set throughout.
 void WriteSaveFile(ValuesToSave& record) {
     const std::string path = STS::GimmePath(1);
     if (g_keep_unreadable_file && !KeepUnreadableFileAside(path)) return;
+    // What an earlier save, cut short, left behind.
+    SaveAside::RemoveStaleTemporaries(path);
     const std::int32_t version = MyText::GameVersionToInt(AppVersion);
-    std::string text(kByteOrderMark);
-    record.PutFileCheckValues();
     record.GameVersionInt = version;
     record.GameVersionS = std::string(AppVersion);
+    std::string file;
     try {
-        text += record.SaveToString(true, version, g_detection_count);
+        file = SaveFile::Encode(SaveFile::AsWritten(record), version, g_detection_count,
+                                SaveKey::Of(GameSettings::Get()));
     } catch (const std::exception& e) {
-        STS::ResetCheckVals();
         engine::LogError("error in saving: {}", e.what());
         return;
     }
-    STS::ResetCheckVals();
-    if (const engine::WriteResult w = engine::WriteAllText(path, text); !w)
+    if (const engine::WriteResult w = engine::WriteAllText(path, file); !w)
         engine::LogError("error in saving: {}", w.error);
 }
 
@@ -186,7 +179,7 @@ ValuesToSave* STS::Record() {
     return g_record.get();
 }
 
-void STS::ResetForTests() {
+void STS::ResetStatics() {
     CI = nullptr;
     g_record.reset();
     g_detection_count = 0;
@@ -240,15 +233,17 @@ void STS::OnEnable() {
     MyContTime::Subscribe(engine::Bind(this, &STS::Check5SS), MyContTime::UpdateTime::Scaled5, UT5s);
     MyContTime::Subscribe(engine::Bind(this, &STS::AntiTamperCheck), MyContTime::UpdateTime::Unscaled5,
                           UT5us);
-    engine::AppPause.Add(engine::Bind(this, &STS::OnAppPause));
-    engine::AppQuit.Add(engine::Bind(this, &STS::OnAppQuit));
+    engine::Engine& running = engine::Engine::Current();
+    running.AppPause().Add(engine::Bind(this, &STS::OnAppPause));
+    running.AppQuit().Add(engine::Bind(this, &STS::OnAppQuit));
 }
 
 void STS::OnDisable() {
     MyContTime::UnSubscribe(engine::Bind(this, &STS::Check5SS), UT5s);
     MyContTime::UnSubscribe(engine::Bind(this, &STS::AntiTamperCheck), UT5us);
-    engine::AppPause.Remove(engine::Bind(this, &STS::OnAppPause));
-    engine::AppQuit.Remove(engine::Bind(this, &STS::OnAppQuit));
+    engine::Engine& running = engine::Engine::Current();
+    running.AppPause().Remove(engine::Bind(this, &STS::OnAppPause));
+    running.AppQuit().Remove(engine::Bind(this, &STS::OnAppQuit));
 }
 
 void STS::OnAppPause(bool paused) {
@@ -275,9 +270,12 @@ bool STS::LoadGame() {
     }
     try {
         if (!file) throw std::runtime_error(file.error);
-        std::string_view text = file.value;
-        if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-        g_detection_count = g_record->LoadFromString(text, true).second;
+        const SaveFile::Decoded decoded =
+            SaveFile::Decode(file.value, *g_record, SaveKey::Of(GameSettings::Get()));
+        g_detection_count = decoded.Detections;
+        // A file that decrypts but reads only in part is as damaged as one that does not: the
+        // next save would otherwise write the loss over it.
+        if (decoded.Partial) throw std::runtime_error("the save file is damaged: " + decoded.PartialWhat);
         if (g_record->HoldsFileCheckValues()) {
             ResetCheckVals();
             InitializeLevelStrings();
@@ -359,7 +357,7 @@ std::string STS::GMMP(int ind, int /*par*/) {
     const GameSettings& settings = GameSettings::Get();
     switch (ind) {
         case 1:
-            return MyText::Base64Decode(settings.SavePassphraseBase64);
+            return settings.SavePassphrase();
         case 2:
             return settings.AdAppId;
         case 3:
@@ -505,13 +503,13 @@ engine::Routine STS::AskToRateUs() {
     co_await engine::NextFrame{};
     MyNetwork* network = MyNetwork::_CI.Get();
     if (!network || !network->CheckNet2(true)) co_return;
-    UiManager* ui = UiManager::_CI.Get();
-    if (!ui) co_return;
-    co_await ui->SyncShowMsgToUser(std::string(kRateUsText), engine::ui::TextAlignment::Justified, false,
-                                   "[c][FF1900]NEVER![-][/c]", "Later", "Sure", "", "", "008005");
+    MsgBox* box = MsgBox::Current();
+    if (!box) co_return;
+    co_await box->SyncShowMsgToUser(std::string(kRateUsText), engine::ui::TextAlignment::Justified, false,
+                                    "[c][FF1900]NEVER![-][/c]", "Later", "Sure", "", "", "008005");
     if (!g_record) co_return;
     // The new state reaches the file with the next save.
-    switch (UiMsgResult::Result) {
+    switch (MsgBox::Result) {
         case 1:
             g_record->RateUs = 2;
             break;

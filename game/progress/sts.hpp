@@ -5,10 +5,14 @@
 // sums the stars, counts play time, asks now and then for a store rating, and hands out the
 // game's few fixed configuration texts.
 //
-// One instance per process: a second copy that arrives with a later scene destroys its own
-// object while it is being created and never loads or saves. The static members below belong
-// to the program, not to the instance, so other components can ask them before, during and
-// after scene loads.
+// One instance per run: a second copy that arrives with a later scene destroys its own object
+// while it is being created and never loads or saves. The static members below belong to the
+// running game, not to the instance, so other components can ask them before, during and after
+// scene loads; they are cleared when an Engine is made and when it is gone (ResetStatics), so a
+// second run in the same process starts as a new process would.
+//
+// The save file itself is made and read by SaveFile (save_file.hpp); files that failed to load
+// are set aside by SaveAside (save_aside.hpp).
 //
 // The per-level operations are keyed by level name ("1", "4.5", "20.5"); each by-index form
 // looks the name up in the level catalogue first. They work on the record itself (also after
@@ -134,8 +138,10 @@ class STS : public engine::Component {
     // Appends one entry to the log file, keeping it at its last 10000 lines.
     static void SaveLogs(std::string_view condition, std::string_view stackTrace, engine::LogKind type);
 
-    // Drops the process-wide state (record, caches, flags) as at program start: for tests.
-    static void ResetForTests();
+    // Drops the process-wide state (instance, record, caches, flags) as at program start; run by
+    // every new Engine and after every Engine (registered with the type), so each run of the
+    // game in a process starts as a new process would.
+    static void ResetStatics();
 
   private:
     void OnAppPause(bool paused);

@@ -8,9 +8,9 @@
 #include <type_traits>
 #include <variant>
 
-#include "game/progress/game_settings.hpp"
 #include "game/progress/my_ja.hpp"
-#include "game/progress/my_text.hpp"
+#include "game/shared/game_settings.hpp"
+#include "game/shared/my_text.hpp"
 #include "game/shared/my_utilities.hpp"
 
 namespace game {
@@ -38,7 +38,7 @@ auto Plain(const M& m) {
 }
 
 std::string SavePassphrase() {
-    return MyText::Base64Decode(GameSettings::Get().SavePassphraseBase64);
+    return GameSettings::Get().SavePassphrase();
 }
 
 std::int32_t HeaderNumber(std::string_view digits, const char* what) {
@@ -66,20 +66,30 @@ std::string ValuesToSave::SaveToString(bool Encrypt, std::int32_t versionGame, s
     const std::int32_t version = std::clamp<std::int32_t>(versionGame, 0, 2000000000);
     const std::int32_t count = std::clamp<std::int32_t>(ChCount, 0, 99999);
     std::string text = fmt::format("{:010}{:05}", version, count);
+    // Room for the tables as Base64 and the rest, so that the text grows once.
+    text.reserve(4 *
+                     (LevelsStars.size() + LevelsCoins.size() + LevelsHints.size() + LevelsHasSeen.size() +
+                      LevelsOtherDetails.size() + GameVersionS.size() + CheckStr.size() +
+                      MaxLevelPassed.size()) /
+                     3 +
+                 4096);
     ForEachMember(*this, [&](const char* name, const auto& member) {
         using P = decltype(Plain(member));
         const SerialValue value(std::in_place_type<P>, Plain(member));
-        text += MyJa::AddStringMJ(name, MyUtilities::ObjectToString(value), {});
+        // The record MyJa::AddStringMJ makes, written in place.
+        text.append(MyJa::MjSta).append(name).append(MyJa::MjMid);
+        text.append(MyUtilities::ObjectToString(value)).append(MyJa::MjEnd);
     });
     if (!Encrypt) return text;
-    return MyText::AES_Encrypt(text, SavePassphrase(), kSaltIterations);
+    return MyText::AES_Encrypt(text, SavePassphrase(), kSaltIterations, GameSettings::Get().SaveSalt);
 }
 
 std::pair<std::int32_t, std::int32_t> ValuesToSave::LoadFromString(std::string_view savedStr,
                                                                    bool IsEncrypted) {
     std::string plain;
     if (IsEncrypted) {
-        plain = MyText::AES_Decrypt(savedStr, SavePassphrase(), kSaltIterations);
+        plain =
+            MyText::AES_Decrypt(savedStr, SavePassphrase(), kSaltIterations, GameSettings::Get().SaveSalt);
         savedStr = plain;
     }
     constexpr std::size_t header = kVersionDigits + kCountDigits;

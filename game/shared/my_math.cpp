@@ -174,29 +174,59 @@ float MyMath::Random() {
 }
 
 int MyMath::RandomExep(int min, int max, int Exeption) {
-    [[maybe_unused]] const std::int64_t lo = std::min(min, max);
-    [[maybe_unused]] const std::int64_t hi = std::max(min, max);
-    [[maybe_unused]] const std::int64_t upper = hi != std::numeric_limits<int>::max() ? hi + 1 : hi;
-    assert(!(upper - lo <= 1 && lo == Exeption) && "RandomExep needs a range with another value");
+    const std::int64_t lo = std::min(min, max);
+    const std::int64_t hi = std::max(min, max);
+    const std::int64_t upper = hi != std::numeric_limits<int>::max() ? hi + 1 : hi;
+    // A range of the one excluded value would be drawn from for ever.
+    if (upper - lo <= 1 && lo == Exeption) {
+        engine::LogError("MyMath.RandomExep: {}..{} holds no value but the excluded {}; giving {}", min, max,
+                         Exeption, Exeption);
+        return Exeption;
+    }
     int draw = Random(min, max, true);
     while (draw == Exeption) draw = Random(min, max, true);
     return draw;
 }
 
+namespace {
+
+// Draws until `acceptable` takes a draw. A range that holds (almost) nothing acceptable, such
+// as one lying inside the tolerance of the excluded value, would be drawn from for ever: after
+// this many refusals the last draw is given, and the log says so.
+constexpr int kMaxRefusedDraws = 10000;
+
+template <class F, class Draw, class Acceptable>
+F DrawExcept(F min, F max, F Exeption, Draw draw, Acceptable acceptable) {
+    if (min == max && !acceptable(min)) {
+        engine::LogError("MyMath.RandomExep: {}..{} holds no value apart from {}; giving {}", min, max,
+                         Exeption, min);
+        return min;
+    }
+    F value = draw();
+    for (int refused = 0; !acceptable(value); ++refused) {
+        if (refused == kMaxRefusedDraws) {
+            engine::LogError(
+                "MyMath.RandomExep: {}..{} gave nothing but values near {} in {} draws; giving {}", min, max,
+                Exeption, kMaxRefusedDraws, value);
+            return value;
+        }
+        value = draw();
+    }
+    return value;
+}
+
+}  // namespace
+
 float MyMath::RandomExep(float min, float max, float Exeption, bool Exact) {
-    auto acceptable = [&](float v) { return Exact ? v != Exeption : !Approximately(v, Exeption, 0.025f); };
-    assert(!(min == max && !acceptable(min)) && "RandomExep needs a range with acceptable values");
-    float draw = Random(min, max);
-    while (!acceptable(draw)) draw = Random(min, max);
-    return draw;
+    return DrawExcept(
+        min, max, Exeption, [&] { return Random(min, max); },
+        [&](float v) { return Exact ? v != Exeption : !Approximately(v, Exeption, 0.025f); });
 }
 
 double MyMath::RandomExep(double min, double max, double Exeption, bool Exact) {
-    auto acceptable = [&](double v) { return Exact ? v != Exeption : !Approximately(v, Exeption, 0.01); };
-    assert(!(min == max && !acceptable(min)) && "RandomExep needs a range with acceptable values");
-    double draw = Random(min, max);
-    while (!acceptable(draw)) draw = Random(min, max);
-    return draw;
+    return DrawExcept(
+        min, max, Exeption, [&] { return Random(min, max); },
+        [&](double v) { return Exact ? v != Exeption : !Approximately(v, Exeption, 0.01); });
 }
 
 float MyMath::GetFloatByPercentVariation(float Orginal, float Variation) {

@@ -60,12 +60,13 @@ class MyMath {
     // Uniform in [0, 1).
     static float Random();
 
-    // Draws Random(min, max, true) until the draw differs from Exeption. The range must hold at
-    // least one other value.
+    // Draws Random(min, max, true) until the draw differs from Exeption. A range that holds no
+    // other value gives Exeption itself, logged.
     static int RandomExep(int min, int max, int Exeption);
     // Draws Random(min, max) until the draw differs from Exeption (Exact true) or is not
     // Approximately equal to it (Exact false; ErrPercent 0.025 for float, 0.01 for double). The
-    // range must hold acceptable values.
+    // range must hold acceptable values; an empty range (min == max) of an unacceptable value
+    // gives that value, logged.
     static float RandomExep(float min, float max, float Exeption, bool Exact);
     static double RandomExep(double min, double max, double Exeption, bool Exact);
 

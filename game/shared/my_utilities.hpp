@@ -20,9 +20,9 @@
 #include "engine/core/layers.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/ref.hpp"
-#include "game/progress/my_text.hpp"
 #include "game/shared/enum_values.hpp"
 #include "game/shared/my_math.hpp"
+#include "game/shared/my_text.hpp"
 
 namespace game {
 
@@ -100,7 +100,7 @@ class MyUtilities {
         return static_cast<T*>(CopyComponent(static_cast<const engine::Component&>(from), destination));
     }
 
-    // ---- Serialized values (game/progress/object_stream.cpp) ----------------------------------
+    // ---- Serialized values (object_stream.cpp) ----------------------------------
     // A value is written as a one-object stream of the binary object-stream format: the 17-byte
     // stream header, one object-string record (a text) or one class record with a single primitive
     // member "m_value" (a number or bool), and the message end. The reader takes exactly the streams

@@ -13,9 +13,9 @@
 // The usual subscriber keeps an UpdateType field, initially None:
 //
 //   void OnEnable() override {
-//       MyContTime::Subscribe(engine::Bind(this, &Spring::Check01), MyContTime::UpdateTime::Scaled01, UT);
+//       MyContTime::Subscribe(engine::Bind<&Spring::Check01>(this), MyContTime::UpdateTime::Scaled01, UT);
 //   }
-//   void OnDisable() override { MyContTime::UnSubscribe(engine::Bind(this, &Spring::Check01), UT); }
+//   void OnDisable() override { MyContTime::UnSubscribe(engine::Bind<&Spring::Check01>(this), UT); }
 //
 // Everything here runs on the main thread. A callback may subscribe or unsubscribe while its
 // channel fires; the firing under way keeps the list as it stood, the change counts from the

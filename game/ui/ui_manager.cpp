@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/engine.hpp"
 #include "engine/core/time.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/reflect/type_registry.hpp"
@@ -17,7 +18,7 @@ using engine::GameObject;
 using engine::ui::Label;
 using engine::ui::TextAlignment;
 
-std::int32_t UiMsgResult::Result = -1;
+std::int32_t& UiMsgResult::Result = MsgBox::Result;
 engine::Ref<UiManager> UiManager::_CI;
 
 const char* const UiManager::AboutUsText =
@@ -52,6 +53,7 @@ void DeclareUiManager(engine::TypeBuilder<UiManager>& t) {
 }  // namespace
 
 void RegisterUiManagerTypes() {
+    engine::Engine::AddStaticsReset(&UiManager::ResetStatics);
     engine::RegisterComponent<UiMsgResult>("UiMsgResult", &DeclareUiMsgResult);
     engine::RegisterComponent<UiManager>("UiManager", &DeclareUiManager);
 }
@@ -92,8 +94,14 @@ void UiMsgResult::PressedMe(int result) {
 
 // ---- UiManager ------------------------------------------------------------------------------
 
+void UiManager::ResetStatics() {
+    _CI = nullptr;
+    MsgBox::ResetStatics();
+}
+
 void UiManager::Awake() {
     _CI = this;
+    Register(this);
     ResolveParts();
 }
 

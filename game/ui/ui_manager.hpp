@@ -28,6 +28,7 @@
 #include "engine/core/routine.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/label.hpp"
+#include "game/shared/msg_box.hpp"
 
 namespace game {
 
@@ -35,8 +36,9 @@ namespace game {
 class UiMsgResult : public engine::Component {
   public:
     // The answer of the box: -1 at program start, on every activation of a UiMsgResult and on
-    // every ShowMsgToUser; then the number of the control that closed the box.
-    static std::int32_t Result;
+    // every ShowMsgToUser; then the number of the control that closed the box. The same number as
+    // MsgBox::Result, through which the subsystems below the shell read it.
+    static std::int32_t& Result;
 
     void OnEnable() override;
     // Called by the box's controls through their action lists: stores the answer and hides the
@@ -44,7 +46,8 @@ class UiMsgResult : public engine::Component {
     void PressedMe(int result);
 };
 
-class UiManager : public engine::Component {
+// The message box (MsgBox) and the waiting overlay of the scene.
+class UiManager : public MsgBox {
   public:
     // The most recently created manager (a newer one replaces it); none once it is destroyed.
     static engine::Ref<UiManager> _CI;
@@ -66,13 +69,13 @@ class UiManager : public engine::Component {
     // caption (without shadow), otherwise the caption keeps the label's colour (with shadow).
     void ShowMsgToUser(std::string_view Msg, engine::ui::TextAlignment TA, bool TapToClose,
                        std::string_view Btn1, std::string_view Btn2, std::string_view Btn3,
-                       std::string_view Btn1Col, std::string_view Btn2Col, std::string_view Btn3Col);
+                       std::string_view Btn1Col, std::string_view Btn2Col, std::string_view Btn3Col) override;
     // Shows the box and ends on the first frame that finds an answer, never in the frame that
     // showed it; also (Result still -1) once the box is gone and no answer can come. Takes its
     // texts by value: the routine outlives the caller's temporaries.
     engine::Routine SyncShowMsgToUser(std::string Msg, engine::ui::TextAlignment TA, bool TapToClose,
                                       std::string Btn1, std::string Btn2, std::string Btn3,
-                                      std::string Btn1Col, std::string Btn2Col, std::string Btn3Col);
+                                      std::string Btn1Col, std::string Btn2Col, std::string Btn3Col) override;
 
     // A tap-to-close message without buttons, justified or left-aligned.
     void ShowMsgJustified(std::string_view Msg);
@@ -91,6 +94,9 @@ class UiManager : public engine::Component {
 
     // The about text of ShowMsgAboutUs.
     static const char* const AboutUsText;
+
+    // No manager, as at program start (part of the game's statics reset).
+    static void ResetStatics();
 
   private:
     void ResolveParts();

@@ -47,11 +47,11 @@ TEST(HeadlessSignals, AStopSignalEndsTheRunAfterItsFrameAndReportsQuit) {
         raiser.signal_number = signal_number;
         raiser.at_frame = 3;
         QuitCounter counter{0, 0, &engine};
-        engine::AppQuit.Add(engine::Bind(&counter, &QuitCounter::OnQuit));
+        engine.AppQuit().Add(engine::Bind(&counter, &QuitCounter::OnQuit));
 
         const app::FramesRun run = app::RunFramesUntilStopped(engine, 100);
 
-        engine::AppQuit.Remove(engine::Bind(&counter, &QuitCounter::OnQuit));
+        engine.AppQuit().Remove(engine::Bind(&counter, &QuitCounter::OnQuit));
         EXPECT_EQ(run.frames, 3);
         EXPECT_EQ(run.stop_signal, signal_number);
         EXPECT_EQ(counter.quits, 1);
@@ -63,9 +63,9 @@ TEST(HeadlessSignals, AStopSignalEndsTheRunAfterItsFrameAndReportsQuit) {
 TEST(HeadlessSignals, ARunToItsEndReportsQuitToo) {
     engine::Engine engine;
     QuitCounter counter{0, 0, &engine};
-    engine::AppQuit.Add(engine::Bind(&counter, &QuitCounter::OnQuit));
+    engine.AppQuit().Add(engine::Bind(&counter, &QuitCounter::OnQuit));
     const app::FramesRun run = app::RunFramesUntilStopped(engine, 5);
-    engine::AppQuit.Remove(engine::Bind(&counter, &QuitCounter::OnQuit));
+    engine.AppQuit().Remove(engine::Bind(&counter, &QuitCounter::OnQuit));
     EXPECT_EQ(run.frames, 5);
     EXPECT_EQ(run.stop_signal, 0);
     EXPECT_EQ(counter.quits, 1);

@@ -1,23 +1,31 @@
-// The shipped levels played headless by their recorded touches, and the outcome line the
-// runner prints for a level.
+// The shipped levels played headless by their recorded touches, the outcome line the runner
+// prints for a level, and a level's particles, the same whether pictures are taken or not.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/headless.hpp"
 #include "app/outcome.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/input/touch_input.hpp"
+#include "engine/particles/simulation.hpp"
+#include "engine/physics/rigidbody2d.hpp"
 #include "engine/platform/data_dir.hpp"
+#include "engine/render/sdl/module.hpp"
+#include "engine/sceneio/scene_file.hpp"
 #include "engine/sceneio/scene_manager.hpp"
 #include "engine/sceneio/touch_script.hpp"
+#include "engine/ui/touches.hpp"
 #include "game/ball/roll_the_ball.hpp"
 #include "game/progress/level_control.hpp"
 #include "game/progress/sts.hpp"
@@ -28,17 +36,7 @@ namespace fs = std::filesystem;
 
 class LevelRuns : public ::testing::Test {
   protected:
-    LevelRuns() {
-        game::STS::ResetForTests();
-        game::LevelControl::ResetForTests();
-        game::RollTheBall::ResetStaticsForTests();
-    }
-    ~LevelRuns() override {
-        game::STS::ResetForTests();
-        game::LevelControl::ResetForTests();
-        game::RollTheBall::ResetStaticsForTests();
-        fs::remove_all(dir_);
-    }
+    ~LevelRuns() override { fs::remove_all(dir_); }
     // Plays `scene` with `touches` (by default its recorded ones; empty: none); returns the
     // runner's output.
     std::string Play(const std::string& scene, std::int64_t frames,
@@ -84,6 +82,60 @@ TEST_F(LevelRuns, WithoutPassWallTheBarrierHoldsTheBall) {
     EXPECT_LT(ball_y, 0.8f) << "below the barrier at y = 1";
 }
 
+// Pass-wall opens the walls inside the board, never its edges: thrown at each edge with
+// pass-wall on, the ball stays on the board.
+TEST_F(LevelRuns, WithPassWallOnTheBallThrownAtTheBoardsEdgeStaysOnTheBoard) {
+    const struct {
+        const char* edge;
+        engine::Vec2 velocity;
+    } throws[] = {{"right", {40, 0}}, {"left", {-40, 0}}, {"top", {0, 40}}, {"bottom", {0, -40}}};
+    for (const auto& t : throws) {
+        SCOPED_TRACE(t.edge);
+        engine::Engine engine;
+        engine::SceneManager::Of(engine).SetContentDir(LODESTONE_TEST_CONTENT_DIR);
+        std::string error;
+        ASSERT_TRUE(engine::SceneManager::Of(engine).LoadSceneNow("Lvl2", &error)) << error;
+        engine.Frame();
+        game::RollTheBall* controller = game::RollTheBall::_CI.Get();
+        ASSERT_NE(controller, nullptr);
+        ASSERT_EQ(controller->TogglePassObstacles(1, nullptr, false), 1);
+        engine::GameObject* ball_object = controller->ActualBall.Get();
+        ASSERT_NE(ball_object, nullptr);
+        auto* ball = ball_object->GetComponent<engine::physics::Rigidbody2D>();
+        ASSERT_NE(ball, nullptr);
+        for (int frame = 0; frame < 90; ++frame) {
+            ball->SetVelocity(t.velocity);  // pressed on for two seconds
+            engine.Frame();
+        }
+        const engine::Vec2 at = ball->Position();
+        EXPECT_LT(std::abs(at.x), 2.5f) << at.x << ", " << at.y;  // the walls' inner faces
+        EXPECT_LT(std::abs(at.y), 4.7f) << at.x << ", " << at.y;
+        EXPECT_TRUE(game::RollTheBall::PassObstacles);
+    }
+}
+
+// A level whose edge stands on a layer that pass-wall opens is refused when it is read.
+TEST_F(LevelRuns, ALevelWithItsEdgeOnAWallLayerIsRefused) {
+    engine::Engine engine;
+    engine::SceneManager::Of(engine).SetContentDir(LODESTONE_TEST_CONTENT_DIR);
+    std::string error;
+    ASSERT_TRUE(engine::SceneManager::Of(engine).LoadSceneNow("Lvl1", &error))
+        << error;  // the project's layers
+    std::ifstream in(fs::path(LODESTONE_TEST_CONTENT_DIR) / "scenes" / "Lvl2.json");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string shipped = R"("name": "WallTop",
+       "layer": "Border")";
+    const std::size_t at = text.find(shipped);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, shipped.size(), R"("name": "WallTop",
+       "layer": "PushableObst")");
+    engine::SceneContents contents;
+    EXPECT_FALSE(engine::ReadSceneText(text, "Lvl2.json", contents, &error));
+    EXPECT_NE(error.find(R"("Level/Walls/WallTop" is a wall of the board's edge on layer "PushableObst")"),
+              std::string::npos)
+        << error;
+}
+
 TEST_F(LevelRuns, LevelsPlayedOneAfterTheOtherInOneRunAreWonAlike) {
     engine::Engine engine;
     engine::SceneManager::Of(engine).SetContentDir(LODESTONE_TEST_CONTENT_DIR);
@@ -103,6 +155,69 @@ TEST_F(LevelRuns, LevelsPlayedOneAfterTheOtherInOneRunAreWonAlike) {
         EXPECT_EQ(app::CurrentOutcome().state, "won");
         EXPECT_EQ(app::CurrentOutcome().stars, 3);
     }
+}
+
+// Every particle system of the world with its live particles, in hierarchy order.
+struct ParticleFrame {
+    std::vector<std::string> systems;
+    std::vector<std::int32_t> counts;
+    std::vector<engine::Vec2> positions;
+    friend bool operator==(const ParticleFrame&, const ParticleFrame&) = default;
+};
+
+void CollectParticles(const engine::particles::ParticleSimulation& simulation, const engine::GameObject& g,
+                      ParticleFrame& out) {
+    for (const engine::ParticleSystem* system : g.GetComponents<engine::ParticleSystem>()) {
+        out.systems.push_back(g.Path());
+        out.counts.push_back(system->ParticleCount);
+        for (const auto& p : simulation.ParticlesOf(*system)) out.positions.push_back(p.position);
+    }
+    for (const auto& child : g.Children()) CollectParticles(simulation, *child, out);
+}
+
+TEST_F(LevelRuns, ParticlesAreTheSameWithAndWithoutAPictureTaken) {
+    const fs::path picture = dir_ / "midway.png";
+    const auto play = [&](bool with_picture) {
+        engine::Engine engine;
+        engine::SceneManager::Of(engine).SetContentDir(LODESTONE_TEST_CONTENT_DIR);
+        std::string error;
+        EXPECT_TRUE(engine::SceneManager::Of(engine).LoadSceneNow("Lvl1", &error)) << error;
+        engine::TouchScript script;
+        EXPECT_TRUE(engine::ReadTouchScriptFile(
+            fs::path(LODESTONE_TEST_CONTENT_DIR) / "solutions" / "Lvl1.json", script, &error))
+            << error;
+        engine::ui::WidgetTouches::Of(engine);
+        engine::TouchInput::Of(engine).Play(std::move(script));
+        if (with_picture) {
+            fs::create_directories(dir_);
+            engine::sdl::RenderModule::Of(engine).CaptureAt(40, picture, 90, 160);
+        }
+        std::vector<ParticleFrame> frames;
+        for (int frame = 0; frame < 120; ++frame) {
+            engine.Frame();
+            const auto* simulation = engine.FindModule<engine::particles::ParticleSimulation>();
+            EXPECT_NE(simulation, nullptr);
+            if (!simulation) break;
+            ParticleFrame seen;
+            for (const auto& root : engine.Roots()) CollectParticles(*simulation, *root, seen);
+            frames.push_back(std::move(seen));
+        }
+        EXPECT_EQ(app::CurrentOutcome().state, "won");
+        if (with_picture) {
+            EXPECT_TRUE(engine::sdl::RenderModule::Of(engine).Captured());
+        }
+        return frames;
+    };
+    const std::vector<ParticleFrame> without = play(false);
+    const std::vector<ParticleFrame> with = play(true);
+    ASSERT_EQ(without.size(), with.size());
+    for (std::size_t i = 0; i < with.size(); ++i) ASSERT_EQ(without[i], with[i]) << "frame " << i + 1;
+    // Not two empty runs: the ball's trail streams, and the goal's sparks fly after the win.
+    ASSERT_FALSE(with.empty());
+    const ParticleFrame& last = with.back();
+    EXPECT_GE(last.systems.size(), 2u);
+    EXPECT_GT(last.positions.size(), 10u);
+    for (std::int32_t count : last.counts) EXPECT_GT(count, 0);
 }
 
 TEST_F(LevelRuns, AnUntouchedLevelIsStillRunningAtTheEnd) {

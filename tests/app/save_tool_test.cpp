@@ -8,16 +8,24 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/engine.hpp"
+#include "engine/core/game_object.hpp"
 #include "engine/platform/data_dir.hpp"
-#include "game/progress/game_settings.hpp"
 #include "game/progress/my_ja.hpp"
-#include "game/progress/my_text.hpp"
+#include "game/progress/save_aside.hpp"
+#include "game/progress/save_file.hpp"
+#include "game/progress/sts.hpp"
 #include "game/progress/values_to_save.hpp"
+#include "game/shared/game_settings.hpp"
+#include "game/shared/my_text.hpp"
 
 namespace {
 
@@ -31,14 +39,8 @@ struct Outcome {
 
 class SaveToolTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        game::GameSettings::Set(game::GameSettings::Defaults());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        game::GameSettings::Set(game::GameSettings::Defaults());
-        fs::remove_all(dir_);
-    }
+    void SetUp() override { fs::create_directories(dir_); }
+    void TearDown() override { fs::remove_all(dir_); }
 
     fs::path File(const std::string& name, std::string_view contents) const {
         std::ofstream(dir_ / name, std::ios::binary) << contents;
@@ -46,13 +48,13 @@ class SaveToolTest : public ::testing::Test {
     }
     static Outcome Show(const std::optional<fs::path>& file) {
         std::ostringstream out, err;
-        const int code = app::SaveShow(file, out, err);
+        const int code = app::SaveShow(file, game::GameSettings::Defaults(), out, err);
         return {code, out.str(), err.str()};
     }
     static Outcome Write(const fs::path& json, const fs::path& file, std::string_view stdin_text = {}) {
         std::istringstream in{std::string(stdin_text)};
         std::ostringstream out, err;
-        const int code = app::SaveWrite(json, file, in, out, err);
+        const int code = app::SaveWrite(json, file, game::GameSettings::Defaults(), in, out, err);
         return {code, out.str(), err.str()};
     }
     // A save file written from `json` through the tool.
@@ -128,13 +130,102 @@ TEST_F(SaveToolTest, WriteThenShowGivesTheSameJson) {
     EXPECT_EQ(Show(dir_ / "again.df").out, shown.out);
 }
 
+// The game's own save, shown and written back by the tool: the same bytes, through the one module
+// that makes save files.
+TEST_F(SaveToolTest, TheToolWritesTheSameFileAsTheGame) {
+    const engine::ScopedPersistentDataPath data(dir_.string());
+    {
+        engine::Engine run;
+        engine::GameObject::Create("GameState").AddComponent<game::STS>();
+        game::STS::SetLevelStar("1", 3, 2);
+        game::STS::Record()->PlayedTime = 0.1;
+        run.NotifyAppQuit();
+    }
+    const auto bytes = [](const fs::path& p) {
+        std::ifstream f(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    };
+    const Outcome shown = Show(dir_ / "SF_1.df");
+    ASSERT_EQ(shown.code, 0) << shown.err;
+    ASSERT_EQ(Write("-", dir_ / "again.df", shown.out).code, 0);
+    EXPECT_EQ(bytes(dir_ / "again.df"), bytes(dir_ / "SF_1.df"));
+}
+
+// Every float member in every form it can take, NaNs with their payloads and signed zeros
+// included: show then write gives back the very same file.
+TEST_F(SaveToolTest, ShowThenWriteKeepsEveryFloatBitForBit) {
+    game::ValuesToSave v = Played();
+    v.checkFlo = std::bit_cast<float>(0x7fc00001u);  // a NaN with a payload of its own
+    v.GameLaunchCount = std::numeric_limits<double>::quiet_NaN();
+    v.PlayedTime = std::numeric_limits<double>::infinity();
+    v.LastAdShown = -std::numeric_limits<double>::infinity();
+    const game::SaveKey key = game::SaveKey::Of(game::GameSettings::Defaults());
+    const std::string file = game::SaveFile::Encode(v, 7, 0, key);
+    const Outcome shown = Show(File("odd.df", file));
+    EXPECT_NE(shown.out.find("\"Infinity\""), std::string::npos) << shown.out;
+    ASSERT_EQ(Write("-", dir_ / "back.df", shown.out).code, 0);
+    std::ifstream back(dir_ / "back.df", std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(back), {}) == file);
+
+    for (float f : {-0.0f, std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::max(),
+                    -std::numeric_limits<float>::infinity(), std::bit_cast<float>(0xffc00000u)}) {
+        v.checkFlo = f;
+        const std::string one = game::SaveFile::Encode(v, 7, 0, key);
+        const Outcome r = Show(File("one.df", one));
+        ASSERT_EQ(Write("-", dir_ / "one-back.df", r.out).code, 0) << r.out;
+        std::ifstream in(dir_ / "one-back.df", std::ios::binary);
+        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == one)
+            << std::bit_cast<std::uint32_t>(f);
+    }
+}
+
+// A decimal goes straight to the nearest single float: this one lies just above the midpoint
+// between 1 and the next float, where going through a double first lands on the midpoint and
+// rounds down.
+TEST_F(SaveToolTest, WriteReadsADecimalToTheNearestFloat) {
+    const fs::path file = Written(R"({"record": {"checkFlo": 1.00000005960464477550}})");
+    game::ValuesToSave read;
+    std::ifstream in(file, std::ios::binary);
+    game::SaveFile::Decode(std::string(std::istreambuf_iterator<char>(in), {}), read,
+                           game::SaveKey::Of(game::GameSettings::Defaults()));
+    EXPECT_EQ(read.checkFlo.Value(), std::nextafter(1.0f, 2.0f));
+}
+
+// Looking at the player's save leaves no trace: no data folder is made for it.
+TEST_F(SaveToolTest, ShowCreatesNothing) {
+    const fs::path folder = dir_ / "no-data-yet";
+    const engine::ScopedPersistentDataPath data(folder.string());
+    EXPECT_EQ(Show(std::nullopt).code, 1);
+    EXPECT_FALSE(fs::exists(folder));
+}
+
+// The copies set aside are listed by name and one of them, and only one of them, comes back.
+TEST_F(SaveToolTest, KeptCopiesAreListedAndOneIsRestored) {
+    const fs::path save = Written(R"({"record": {"MaxLevelPassed": "7"}})");
+    std::string aside, error;
+    ASSERT_TRUE(game::SaveAside::Keep(save, &aside, &error)) << error;
+    Written(R"({"record": {"MaxLevelPassed": "8"}})");
+
+    std::ostringstream out, err;
+    ASSERT_EQ(app::SaveKept(save, out, err), 0) << err.str();
+    EXPECT_EQ(out.str(), fs::path(aside).filename().string() + "\n");
+    std::ostringstream out2, err2;
+    EXPECT_EQ(app::SaveRestore("../elsewhere", save, out2, err2), 1);
+    ASSERT_EQ(app::SaveRestore(fs::path(aside).filename().string(), save, out2, err2), 0) << err2.str();
+    EXPECT_EQ(Json::parse(Show(save).out)["record"]["MaxLevelPassed"], "7");
+    std::ostringstream out3, err3;
+    ASSERT_EQ(app::SaveKept(save, out3, err3), 0);
+    const std::string listed = out3.str();
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 2);  // the "8" file set aside too
+}
+
 TEST_F(SaveToolTest, WriteFillsWhatTheJsonLeavesOut) {
-    const Outcome shown = Show(Written(R"({"record": {"CurrentCoin": 12, "LevelsStars": "x"}})"));
+    const Outcome shown = Show(Written(R"({"record": {"CurrentCoin": 12, "MaxLevelPassed": "x"}})"));
     EXPECT_EQ(shown.code, 0) << shown.err;
     game::ValuesToSave expected;
     expected.PutFileCheckValues();
     expected.CurrentCoin = 12;
-    expected.LevelsStars = "x";
+    expected.MaxLevelPassed = "x";
     EXPECT_EQ(shown.out,
               app::SaveRecordToJson(expected, game::MyText::GameVersionToInt(game::AppVersion), 0) + "\n");
 
@@ -157,12 +248,11 @@ TEST_F(SaveToolTest, BrokenFilesEndWithOneMessage) {
         return std::string(std::istreambuf_iterator<char>(f), {});
     }();
     // Encrypted under another pass phrase, and a valid cipher text of something that is no save.
-    game::GameSettings other = game::GameSettings::Defaults();
-    other.SavePassphraseBase64 = game::MyText::Base64Encode("a different pass phrase of forty-two chars");
-    game::GameSettings::Set(other);
-    const std::string foreign = game::ValuesToSave{}.SaveToString(true, 0, 0);
-    game::GameSettings::Set(game::GameSettings::Defaults());
-    const std::string pass = game::MyText::Base64Decode(game::GameSettings::Get().SavePassphraseBase64);
+    const game::CipherSalt salt = game::GameSettings::Defaults().SaveSalt;
+    const std::string foreign =
+        game::SaveFile::Encode(game::SaveFile::AsWritten(game::ValuesToSave{}), 0, 0,
+                               game::SaveKey{"a different pass phrase of forty-two chars", salt});
+    const std::string pass = game::GameSettings::Defaults().SavePassphrase();
 
     fs::create_directories(dir_ / "folder");
     const struct {
@@ -179,7 +269,7 @@ TEST_F(SaveToolTest, BrokenFilesEndWithOneMessage) {
         {"truncated to whole blocks", File("blocks", good.substr(0, 3 + 64))},
         {"another pass phrase", File("foreign", foreign)},
         {"not encrypted", File("plain", game::ValuesToSave{}.SaveToString(false, 0, 0))},
-        {"a cipher text of no save", File("nosave", game::MyText::AES_Encrypt("hello", pass, 1000))},
+        {"a cipher text of no save", File("nosave", game::MyText::AES_Encrypt("hello", pass, 1000, salt))},
     };
     for (const auto& c : cases) {
         const Outcome r = Show(c.file);

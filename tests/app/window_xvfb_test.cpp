@@ -1,8 +1,10 @@
 // The game as a person plays it: `lodestone` opens its window on a virtual X display (Xvfb),
 // the mouse drags the magnet (xdotool), and the game's outcome line and its picture at quit
 // show that the ball moved. Skipped, saying why, where Xvfb or xdotool is not installed or the
-// content has no first level yet. Every wait is bounded, so a window that never opens fails
-// the test instead of hanging it.
+// content has no first level yet. Every wait is bounded and waits for the state it needs (the
+// game tells it through its status file: drawn, paused, the finger up, the level loaded), so a
+// busy machine only makes the test slower, and a window that never opens fails it instead of
+// hanging it.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -12,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,8 +29,8 @@
 
 #include "app/content.hpp"
 #include "app/outcome.hpp"
+#include "engine/camera/camera.hpp"
 #include "engine/core/engine.hpp"
-#include "engine/render/camera.hpp"
 #include "engine/render/sdl/picture.hpp"
 #include "engine/sceneio/scene_manager.hpp"
 
@@ -51,10 +54,10 @@ std::optional<fs::path> FindProgram(const std::string& name) {
 class Child {
   public:
     // Starts `argv` with `env_extra` added to (or replacing in) the environment; stdout goes to
-    // `out_file` (empty: /dev/null), stderr to /dev/null. Descriptors not marked close-on-exec
-    // (a pipe's write end) stay open in the child.
+    // `out_file` and stderr to `err_file` (empty: /dev/null). Descriptors not marked
+    // close-on-exec (a pipe's write end) stay open in the child.
     bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env_extra,
-               const fs::path& out_file = {}) {
+               const fs::path& out_file = {}, const fs::path& err_file = {}) {
         std::vector<std::string> env_strings = env_extra;
         for (char** e = environ; *e; ++e) {
             const std::string entry = *e;
@@ -72,7 +75,8 @@ class Child {
         posix_spawn_file_actions_init(&actions);
         const std::string out = out_file.empty() ? "/dev/null" : out_file.string();
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const std::string err = err_file.empty() ? "/dev/null" : err_file.string();
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int rc = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), env.data());
         posix_spawn_file_actions_destroy(&actions);
         if (rc != 0) pid_ = -1;
@@ -107,16 +111,26 @@ class Child {
     pid_t pid_ = -1;
 };
 
-// Runs a short command to its end (bounded), giving what it printed.
-std::optional<std::string> RunShort(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                                    const fs::path& scratch, std::chrono::milliseconds limit = 5000ms) {
-    Child c;
-    const fs::path out = scratch / "short-output.txt";
-    if (!c.Start(argv, env, out)) return std::nullopt;
-    const std::optional<int> status = c.Wait(limit);
-    if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) return std::nullopt;
-    std::ifstream in(out);
+std::string Contents(const fs::path& file) {
+    std::ifstream in(file);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Runs a short command to its end (bounded), giving what it printed; on a failure, `why` gets
+// what it said on stderr.
+std::optional<std::string> RunShort(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                                    const fs::path& scratch, std::chrono::milliseconds limit = 5000ms,
+                                    std::string* why = nullptr) {
+    Child c;
+    const fs::path out = scratch / "short-output.txt", err = scratch / "short-error.txt";
+    if (!c.Start(argv, env, out, err)) return std::nullopt;
+    const std::optional<int> status = c.Wait(limit);
+    if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
+        if (why)
+            *why = status ? "exit status " + std::to_string(*status) + ": " + Contents(err) : "still running";
+        return std::nullopt;
+    }
+    return Contents(out);
 }
 
 struct LevelStart {
@@ -146,7 +160,7 @@ std::optional<LevelStart> ReadLevelStart(const fs::path& content, const std::str
     s.magnet_window = to_window(s.magnet);
     // Towards the ball: the way that brings it home in the first level.
     s.target_window = to_window(s.magnet + glm::normalize(s.ball - s.magnet) * 1.2f);
-    if (!engine::sdl::DrawScene(engine, nullptr, 450, 800, s.picture, nullptr)) return std::nullopt;
+    if (!engine::sdl::DrawScene(engine, 450, 800, s.picture, nullptr)) return std::nullopt;
     return s;
 }
 
@@ -188,32 +202,72 @@ class WindowUnderXvfb : public ::testing::Test {
         ASSERT_FALSE(number.empty()) << "Xvfb did not start within 10 s";
         display_ = "DISPLAY=:" + number;
 
-        ASSERT_TRUE(game_.Start({LODESTONE_GAME_BINARY, "--content", content_.string(), "--scene", "Lvl1",
-                                 "--window", "450x800", "--screenshot", (dir_ / "after.png").string()},
-                                // In the sanitizer build: the display libraries keep a little
-                                // memory to the end, which is theirs to free, not the game's.
-                                {display_, "ASAN_OPTIONS=detect_leaks=0"}, dir_ / "out.txt"));
+        ASSERT_TRUE(game_.Start(
+            {LODESTONE_GAME_BINARY, "--content", content_.string(), "--scene", "Lvl1", "--window", "450x800",
+             "--screenshot", (dir_ / "after.png").string(), "--status", status_file_.string()},
+            // In the sanitizer build: the display libraries keep a little
+            // memory to the end, which is theirs to free, not the game's.
+            {display_, "ASAN_OPTIONS=detect_leaks=0"}, dir_ / "out.txt"));
+        // The first picture on the screen: the window is the one the game keeps (a renderer
+        // may have made it anew) and it is mapped.
+        ASSERT_TRUE(WaitForStatus("drawn ", 30s)) << "the game drew no frame within 30 s";
         const auto give_up = std::chrono::steady_clock::now() + 10s;
         while (window_.empty() && std::chrono::steady_clock::now() < give_up) {
-            if (auto found = RunShort({xdotool_.string(), "search", "--name", "^Lodestone$"}, {display_},
-                                      dir_, 2000ms))
+            if (auto found = RunShort({xdotool_.string(), "search", "--onlyvisible", "--name", "^Lodestone$"},
+                                      {display_}, dir_, 5000ms))
                 window_ = found->substr(0, found->find('\n'));
-            if (window_.empty()) std::this_thread::sleep_for(100ms);
+            if (window_.empty()) std::this_thread::sleep_for(50ms);
         }
-        ASSERT_FALSE(window_.empty()) << "no Lodestone window appeared within 10 s";
+        ASSERT_FALSE(window_.empty()) << "no Lodestone window to be seen within 10 s of its first frame";
+        // Keys go where the focus is; without a window manager nobody else gives it.
+        ASSERT_TRUE(Xdotool({"windowfocus", "--sync", window_})) << "xdotool failed: " << xdotool_error_;
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    // Runs xdotool with these commands on the game's display.
+    // Runs xdotool with these commands on the game's display (what it said on a failure goes
+    // to xdotool_error_).
     bool Xdotool(const std::vector<std::string>& commands) {
         std::vector<std::string> argv{xdotool_.string()};
         argv.insert(argv.end(), commands.begin(), commands.end());
-        return RunShort(argv, {display_}, dir_, 10000ms).has_value();
+        return RunShort(argv, {display_}, dir_, 20000ms, &xdotool_error_).has_value();
     }
 
-    // Presses on the magnet and draws it towards the ball, the way a player starts the level;
-    // `shift` moves the points for a window whose picture does not start at its corner.
+    // Waits (bounded) for the game's next status line that starts with `prefix`, after those
+    // already taken, and gives it.
+    std::optional<std::string> WaitForStatus(const std::string& prefix,
+                                             std::chrono::milliseconds limit = 20s) {
+        const auto give_up = std::chrono::steady_clock::now() + limit;
+        do {
+            std::istringstream lines(Contents(status_file_));
+            std::string line;
+            for (std::size_t i = 0; std::getline(lines, line); ++i) {
+                if (i < status_taken_ || lines.eof()) continue;  // taken, or not yet written whole
+                status_taken_ = i + 1;
+                if (line.rfind(prefix, 0) == 0) return line;
+            }
+            std::this_thread::sleep_for(20ms);
+        } while (std::chrono::steady_clock::now() < give_up);
+        ADD_FAILURE() << "no \"" << prefix << "\" from the game within " << limit.count() << " ms; it said:\n"
+                      << Contents(status_file_);
+        return std::nullopt;
+    }
+    // The frame count at the end of a status line.
+    static int FramesOf(const std::string& line) {
+        std::istringstream words(line);
+        std::string word, frames;
+        while (words >> word)
+            if (std::isdigit(static_cast<unsigned char>(word[0]))) frames = word;
+        return frames.empty() ? -1 : std::stoi(frames);
+    }
+
+    // Presses on the magnet and draws it towards the ball, the way a player starts the level,
+    // and waits until the game has had the finger come up; `shift` moves the points for a
+    // window whose picture does not start at its corner. (The pauses belong to the gesture:
+    // a hold of the magnet is what moves the ball.)
     bool DragTheMagnet(engine::Vec2 shift = {0, 0}) {
+        return Drag(shift) && WaitForStatus("down ") && WaitForStatus("up ");
+    }
+    bool Drag(engine::Vec2 shift) {
         const auto px = [](float v) { return std::to_string(static_cast<int>(v)); };
         const engine::Vec2 from = start_->magnet_window + shift, to = start_->target_window + shift;
         const engine::Vec2 mid = (from + to) * 0.5f;
@@ -232,11 +286,13 @@ class WindowUnderXvfb : public ::testing::Test {
         if (status) {
             EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
         }
-        std::ifstream in(dir_ / "out.txt");
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return Contents(dir_ / "out.txt");
     }
 
     fs::path dir_ = fs::temp_directory_path() / ("lodestone-xvfb-" + std::to_string(::getpid()));
+    fs::path status_file_ = dir_ / "status.txt";
+    std::size_t status_taken_ = 0;
+    std::string xdotool_error_;
     const fs::path content_ = LODESTONE_TEST_CONTENT_DIR;
     fs::path xdotool_;
     std::optional<LevelStart> start_;
@@ -247,7 +303,7 @@ class WindowUnderXvfb : public ::testing::Test {
 };
 
 TEST_F(WindowUnderXvfb, DraggingTheMagnetMovesTheBall) {
-    ASSERT_TRUE(DragTheMagnet()) << "xdotool failed";
+    ASSERT_TRUE(DragTheMagnet()) << xdotool_error_;
     const std::string printed = Quit();
     const std::optional<engine::Vec2> ball = BallInOutcome(printed);
     ASSERT_TRUE(ball.has_value()) << "no outcome line in: " << printed;
@@ -277,32 +333,38 @@ TEST_F(WindowUnderXvfb, DraggingTheMagnetMovesTheBall) {
 TEST_F(WindowUnderXvfb, ATallerWindowKeepsThePictureAndTheFingerOnIt) {
     // 450x1000: the 450x800 picture sits between bars 100 pixels high. A press that ignored
     // the bars would land 100 pixels (1.25 world units) off the magnet and move nothing.
-    ASSERT_TRUE(Xdotool({"windowsize", window_, "450", "1000", "sleep", "0.5"}));
-    ASSERT_TRUE(DragTheMagnet({0, 100})) << "xdotool failed";
+    ASSERT_TRUE(Xdotool({"windowsize", "--sync", window_, "450", "1000"})) << xdotool_error_;
+    ASSERT_TRUE(WaitForStatus("drawn ")) << "no picture of the new size";
+    ASSERT_TRUE(DragTheMagnet({0, 100})) << xdotool_error_;
     const std::optional<engine::Vec2> ball = BallInOutcome(Quit());
     ASSERT_TRUE(ball.has_value());
     EXPECT_GT(glm::length(*ball - start_->ball), 0.5f) << "the ball stayed at " << ball->x << "," << ball->y;
 }
 
 TEST_F(WindowUnderXvfb, RStartsTheLevelAgain) {
-    ASSERT_TRUE(DragTheMagnet()) << "xdotool failed";
-    ASSERT_TRUE(Xdotool({"key", "--window", window_, "r", "sleep", "0.5"}));
+    ASSERT_TRUE(DragTheMagnet()) << xdotool_error_;
+    ASSERT_TRUE(Xdotool({"key", "--window", window_, "r"})) << xdotool_error_;
+    ASSERT_TRUE(WaitForStatus("loaded Lvl1 "));
     const std::optional<engine::Vec2> ball = BallInOutcome(Quit());
     ASSERT_TRUE(ball.has_value());
     EXPECT_LT(glm::length(*ball - start_->ball), 0.05f) << "the ball is at " << ball->x << "," << ball->y;
 }
 
 TEST_F(WindowUnderXvfb, EscapeHoldsTheGameUntilPressedAgain) {
-    // Two seconds paused and a half running: a game that kept running would count about 110
-    // frames at 45 a second.
-    ASSERT_TRUE(Xdotool({"key", "--window", window_, "Escape", "sleep", "2", "key", "--window", window_,
-                         "Escape", "sleep", "0.5"}));
-    const std::string printed = Quit();
+    ASSERT_TRUE(Xdotool({"key", "--window", window_, "Escape"})) << xdotool_error_;
+    const std::optional<std::string> paused = WaitForStatus("paused ");
+    ASSERT_TRUE(paused);
+    // Held for a second with the banner up, then Esc again: the first frame after it is the
+    // next one, so not one ran while the game was held.
+    ASSERT_TRUE(Xdotool({"sleep", "1", "key", "--window", window_, "Escape"})) << xdotool_error_;
+    const std::optional<std::string> playing = WaitForStatus("playing ");
+    ASSERT_TRUE(playing);
+    EXPECT_EQ(FramesOf(*playing), FramesOf(*paused) + 1) << *paused << " / " << *playing;
     static const std::regex frames_field(R"re("frames":([0-9]+))re");
+    const std::string printed = Quit();
     std::smatch m;
     ASSERT_TRUE(std::regex_search(printed, m, frames_field)) << printed;
-    EXPECT_LT(std::stoi(m[1]), 70) << printed;
-    EXPECT_GT(std::stoi(m[1]), 5) << "running again after the second Esc: " << printed;
+    EXPECT_GE(std::stoi(m[1]), FramesOf(*playing)) << printed;
 }
 
 }  // namespace window_xvfb_test

@@ -29,11 +29,13 @@ std::size_t g_enums_before_main = 0;
 // Every registered type and named enumeration of the engine and the game, by folder. A new one
 // goes into its folder's list (register_types.hpp) and here.
 const std::vector<std::vector<std::string>> kTypesByFolder = {
-    // engine/reflect, engine/physics, engine/render, engine/ui
+    // engine/reflect, engine/physics, engine/particles, engine/camera, engine/render, engine/ui
     {"Component", "GameObject"},
     {"Collider2D", "BoxCollider2D", "CircleCollider2D", "PolygonCollider2D", "EdgeCollider2D", "Rigidbody2D",
      "Joint2D", "FixedJoint2D", "SpringJoint2D", "Collider3D", "BoxCollider3D", "SphereCollider3D"},
-    {"Camera", "Renderer", "SpriteRenderer", "LineRenderer", "ParticleSystem"},
+    {"ParticleSystem"},
+    {"Camera"},
+    {"Renderer", "SpriteRenderer", "LineRenderer"},
     {"Label", "UISprite", "TweenColor", "TweenRotation", "UICamera", "WidgetCollider", "Button"},
     // game/ads, game/ball, game/elements, game/demo, game/progress, game/timing, game/ui
     {"MyNetwork"},

@@ -9,12 +9,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 failures=0
 
-# A fresh tree: the project's floors, an empty allowlist and a core header to include.
+# A fresh tree: the project's floors and a core header to include.
 tree() {
   rm -rf "$work/t"
   mkdir -p "$work/t/scripts"
   cp "$checkout/scripts/layers.txt" "$work/t/scripts/"
-  : >"$work/t/scripts/layers-allowlist.txt"
   put engine/core/object.hpp '#pragma once'
 }
 # put FILE LINE...: writes the lines to the tree's FILE.
@@ -24,7 +23,6 @@ put() {
   mkdir -p "$(dirname "$f")"
   printf '%s\n' "$@" >"$f"
 }
-allow() { printf '%s\n' "$@" >>"$work/t/scripts/layers-allowlist.txt"; }
 
 # expect NAME pass|fail [TEXT...]: runs the check; every TEXT must be a line of its report.
 expect() {
@@ -93,13 +91,6 @@ expect "library headers outside their folders" fail \
   "  app/demo.cpp:1: #include <SDL_ttf.h>" \
   "  game/progress/save.cpp:1: #include <nlohmann/json.hpp>" \
   "  engine/ui/label.hpp:1: #include <SDL2/SDL.h>"
-
-tree
-put engine/ui/widgets.cpp '#include "engine/render/renderers.hpp"'
-put app/save_tool.cpp '#include <nlohmann/json.hpp>'
-allow '# on its way out' 'engine/ui -> engine/render' 'app/save_tool.cpp -> nlohmann' 'game/shared -> game/progress'
-expect "the allowlist lets known faults pass and names lines no longer needed" pass \
-  'check-layers: note: scripts/layers-allowlist.txt:4: "game/shared -> game/progress" is no longer needed; delete the line'
 
 tree
 put engine/gizmo/thing.cpp '#include "engine/core/object.hpp"'

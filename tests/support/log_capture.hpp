@@ -36,6 +36,12 @@ class LogCapture {
             if (e.message.find(text) != std::string::npos) return true;
         return false;
     }
+    // Every message, one a line, for a failure's report.
+    std::string All() const {
+        std::string all;
+        for (const auto& e : entries_) all += e.message + "\n";
+        return all;
+    }
     void Clear() { entries_.clear(); }
 
   private:

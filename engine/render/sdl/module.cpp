@@ -27,12 +27,11 @@ void RenderModule::CaptureAt(std::int64_t frame, std::filesystem::path file, int
 }
 
 void RenderModule::Render() {
-    particles_.Step(*engine_, Time::DeltaTime());
-    if (target_) target_->Draw(*engine_, &particles_, target_width_, target_height_);
+    if (target_) target_->Draw(*engine_, target_width_, target_height_);
     if (capture_frame_ >= 0 && Time::FrameCount() == capture_frame_) {
         capture_frame_ = -1;
-        captured_ = WriteScenePicture(*engine_, &particles_, capture_file_, capture_width_, capture_height_,
-                                      &capture_error_);
+        captured_ =
+            WriteScenePicture(*engine_, capture_file_, capture_width_, capture_height_, &capture_error_);
     }
 }
 

@@ -1,15 +1,14 @@
 #pragma once
-// The SDL backend's part in the frame (the engine's render step): it steps the live particles
-// of the scene's particle systems, draws the frame onto the window's renderer when it has one,
-// and writes a picture of a chosen frame when asked. A headless run that wants no pictures
-// does not need it. SDL stays behind this header.
+// The SDL backend's part in the frame (the engine's render step): it draws the frame onto the
+// window's renderer when it has one, and writes a picture of a chosen frame when asked. It only
+// draws: the world, particles included, is the same with it and without it, so a headless run
+// that wants no pictures does not need it. SDL stays behind this header.
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
 #include "engine/core/engine.hpp"
-#include "engine/render/sdl/particles.hpp"
 
 namespace engine::sdl {
 
@@ -34,11 +33,8 @@ class RenderModule : public EngineModule {
     bool Captured() const { return captured_; }
     const std::string& CaptureError() const { return capture_error_; }
 
-    const ParticleSimulator& Particles() const { return particles_; }
-
   private:
     Engine* engine_;
-    ParticleSimulator particles_;
     SceneRenderer* target_ = nullptr;
     int target_width_ = 0;
     int target_height_ = 0;

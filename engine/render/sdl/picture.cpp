@@ -34,8 +34,7 @@ void CopyOut(SDL_Surface* s, Image& out) {
 
 }  // namespace
 
-bool DrawScene(Engine& engine, const ParticleSimulator* particles, int width, int height, Image& out,
-               std::string* error, bool overlay) {
+bool DrawScene(Engine& engine, int width, int height, Image& out, std::string* error, bool overlay) {
     if (width <= 0 || height <= 0 || width > 8192 || height > 8192)
         return Fail(error, "a picture must be 1 to 8192 pixels each way");
     SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
@@ -45,7 +44,7 @@ bool DrawScene(Engine& engine, const ParticleSimulator* particles, int width, in
     {
         SceneRenderer scene(renderer);
         scene.overlay = overlay;
-        scene.Draw(engine, particles, width, height);
+        scene.Draw(engine, width, height);
         SDL_RenderPresent(renderer);
     }
     SDL_DestroyRenderer(renderer);
@@ -74,10 +73,10 @@ bool ReadPng(const std::filesystem::path& file, Image& out, std::string* error) 
     return true;
 }
 
-bool WriteScenePicture(Engine& engine, const ParticleSimulator* particles, const std::filesystem::path& file,
-                       int width, int height, std::string* error) {
+bool WriteScenePicture(Engine& engine, const std::filesystem::path& file, int width, int height,
+                       std::string* error) {
     Image image;
-    return DrawScene(engine, particles, width, height, image, error) && WritePng(file, image, error);
+    return DrawScene(engine, width, height, image, error) && WritePng(file, image, error);
 }
 
 }  // namespace engine::sdl

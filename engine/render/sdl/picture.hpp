@@ -12,8 +12,6 @@
 
 namespace engine::sdl {
 
-class ParticleSimulator;
-
 // Pixels in rows from the top, four bytes each: red, green, blue, alpha.
 struct Image {
     int width = 0;
@@ -26,15 +24,14 @@ struct Image {
 };
 
 // Draws `engine`'s world as it stands now into `out` (`width` x `height`), with the debug
-// overlay when `overlay`. `particles` may be none.
-bool DrawScene(Engine& engine, const ParticleSimulator* particles, int width, int height, Image& out,
-               std::string* error, bool overlay = false);
+// overlay when `overlay`.
+bool DrawScene(Engine& engine, int width, int height, Image& out, std::string* error, bool overlay = false);
 
 bool WritePng(const std::filesystem::path& file, const Image& image, std::string* error);
 bool ReadPng(const std::filesystem::path& file, Image& out, std::string* error);
 
 // DrawScene then WritePng; the folder must exist.
-bool WriteScenePicture(Engine& engine, const ParticleSimulator* particles, const std::filesystem::path& file,
-                       int width, int height, std::string* error);
+bool WriteScenePicture(Engine& engine, const std::filesystem::path& file, int width, int height,
+                       std::string* error);
 
 }  // namespace engine::sdl

@@ -6,12 +6,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/camera/camera.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/transform.hpp"
+#include "engine/particles/simulation.hpp"
 #include "engine/physics/collider2d.hpp"
 #include "engine/physics/joint2d.hpp"
 #include "engine/platform/log.hpp"
-#include "engine/render/camera.hpp"
 #include "engine/render/renderers.hpp"
 #include "engine/sceneio/scene_manager.hpp"
 #include "engine/ui/button.hpp"
@@ -100,8 +101,10 @@ SceneRenderer::~SceneRenderer() {
     if (sky_) SDL_DestroyTexture(sky_);
 }
 
-void SceneRenderer::Draw(Engine& engine, const ParticleSimulator* particles, int width, int height) {
+void SceneRenderer::Draw(Engine& engine, int width, int height) {
     content_dir_ = engine::SceneManager::Of(engine).ContentDir();
+    particles_ = engine.FindModule<particles::ParticleSimulation>();
+    materials_ = &MaterialLibrary::Of(engine);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_RenderSetViewport(renderer_, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -131,11 +134,13 @@ void SceneRenderer::Draw(Engine& engine, const ParticleSimulator* particles, int
     };
     std::sort(world_.begin(), world_.end(), by_order);
     std::sort(interface_.begin(), interface_.end(), by_order);
-    for (const Item& item : world_) DrawItem(item, particles);
-    for (const Item& item : interface_) DrawItem(item, particles);
+    for (const Item& item : world_) DrawItem(item);
+    for (const Item& item : interface_) DrawItem(item);
     if (overlay) DrawOverlay(engine);
     text_.EndFrame();
     SDL_RenderSetClipRect(renderer_, nullptr);
+    particles_ = nullptr;
+    materials_ = nullptr;
 }
 
 void SceneRenderer::DrawBackground() {
@@ -205,7 +210,7 @@ void SceneRenderer::Collect(const GameObject& g, std::int32_t depth) {
     for (const auto& child : g.Children()) Collect(*child, depth);
 }
 
-void SceneRenderer::DrawItem(const Item& item, const ParticleSimulator* particles) {
+void SceneRenderer::DrawItem(const Item& item) {
     switch (item.kind) {
         case Kind::Sprite:
             DrawSprite(*static_cast<const SpriteRenderer*>(item.component));
@@ -214,7 +219,7 @@ void SceneRenderer::DrawItem(const Item& item, const ParticleSimulator* particle
             DrawLine(*static_cast<const LineRenderer*>(item.component));
             break;
         case Kind::Particles:
-            if (particles) DrawParticles(*static_cast<const ParticleSystem*>(item.component), *particles);
+            if (particles_) DrawParticles(*static_cast<const ParticleSystem*>(item.component));
             break;
         case Kind::WidgetSprite: {
             const auto& w = *static_cast<const ui::UISprite*>(item.component);
@@ -315,9 +320,9 @@ void SceneRenderer::DrawLine(const LineRenderer& line) {
     canvas_.Strip(points, half_widths, colors);
 }
 
-void SceneRenderer::DrawParticles(const ParticleSystem& system, const ParticleSimulator& particles) {
-    const ColorRGBA tint = system.DrawnMaterial().Color;
-    for (const Particle& p : particles.ParticlesOf(system)) {
+void SceneRenderer::DrawParticles(const ParticleSystem& system) {
+    const ColorRGBA tint = materials_->Get(system.MaterialName).Color;
+    for (const particles::Particle& p : particles_->ParticlesOf(system)) {
         const float life = std::clamp(p.Life(), 0.0f, 1.0f);
         ColorRGBA c = Multiply(p.color, tint);
         c.a *= std::sqrt(life);  // bright for most of its life, then a quick fade

@@ -28,13 +28,17 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/render/sdl/canvas.hpp"
-#include "engine/render/sdl/particles.hpp"
 #include "engine/render/sdl/text.hpp"
 
 namespace engine {
 class Camera;
 class SpriteRenderer;
 class LineRenderer;
+class ParticleSystem;
+class MaterialLibrary;
+namespace particles {
+class ParticleSimulation;
+}
 }  // namespace engine
 
 namespace engine::sdl {
@@ -49,9 +53,10 @@ class SceneRenderer {
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    // Draws `engine`'s world onto the whole output, `width` x `height` pixels. `particles`
-    // may be none (no particles drawn). Pictures are read from the engine's content folder.
-    void Draw(Engine& engine, const ParticleSimulator* particles, int width, int height);
+    // Draws `engine`'s world onto the whole output, `width` x `height` pixels: the particles
+    // as the engine's particle simulation left them (none without one). Pictures are read
+    // from the engine's content folder.
+    void Draw(Engine& engine, int width, int height);
 
     bool overlay = false;  // the debug overlay
     float frame_ms = 0;    // shown by the overlay
@@ -70,10 +75,10 @@ class SceneRenderer {
 
     void Collect(const GameObject& g, std::int32_t depth);
     void DrawBackground();
-    void DrawItem(const Item& item, const ParticleSimulator* particles);
+    void DrawItem(const Item& item);
     void DrawSprite(const SpriteRenderer& sprite);
     void DrawLine(const LineRenderer& line);
-    void DrawParticles(const ParticleSystem& system, const ParticleSimulator& particles);
+    void DrawParticles(const ParticleSystem& system);
     void DrawPanel(const Component& owner, Vec2 size, Vec2 centre, ColorRGBA color, float radius);
     void DrawLabel(const ui::Label& label);
     void DrawOverlay(Engine& engine);
@@ -82,6 +87,9 @@ class SceneRenderer {
     SDL_Texture* StripesTexture();
 
     SDL_Renderer* renderer_;
+    // Of the engine being drawn, during Draw.
+    const particles::ParticleSimulation* particles_ = nullptr;
+    MaterialLibrary* materials_ = nullptr;
     Canvas canvas_;
     TextPainter text_;
     std::filesystem::path content_dir_;

@@ -1,7 +1,9 @@
 // The lifecycle order: a recording component writes every callback it gets into a shared log.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/engine.hpp"
@@ -160,6 +162,11 @@ TEST_F(Lifecycle, DestructionDuringFrameHappensAtItsEndAndRefsReadAsNone) {
     EXPECT_FALSE(ref_g);
     EXPECT_FALSE(ref_c);
     EXPECT_EQ(engine.ObjectCount(), 0u);
+#ifndef NDEBUG
+    // Reaching through a dead ref is a bug: debug and sanitizer builds stop there.
+    EXPECT_DEATH((void)ref_g->Name(), "target is gone");
+    EXPECT_DEATH((void)(*ref_c).Name(), "target is gone");
+#endif
 }
 
 TEST_F(Lifecycle, DestroyingOneComponentLeavesTheObject) {
@@ -226,6 +233,39 @@ TEST_F(Lifecycle, ExceptionInOneComponentIsLoggedAndTheFrameGoesOn) {
     EXPECT_NE(errors[0].find("boom"), std::string::npos);
     EXPECT_EQ(Take(),
               (V{"after:Awake", "after:OnEnable", "after:Start", "after:Update", "after:LateUpdate"}));
+}
+
+// Notes each of its frame phases; the first one it hears input in, it adds another module (as a
+// component that installs its service from a callback would).
+class PhaseModule : public engine::EngineModule {
+  public:
+    PhaseModule(Engine& engine, std::string id, bool adds)
+        : engine_(engine), id_(std::move(id)), adds_(adds) {}
+    void FixedStep(float) override { g_log.push_back(id_ + ":FixedStep"); }
+    void DeliverInput() override {
+        g_log.push_back(id_ + ":DeliverInput");
+        if (std::exchange(adds_, false))
+            engine_.AddModule(std::make_unique<PhaseModule>(engine_, "joiner", false));
+    }
+    void Animate() override { g_log.push_back(id_ + ":Animate"); }
+    void Render() override { g_log.push_back(id_ + ":Render"); }
+
+  private:
+    Engine& engine_;
+    std::string id_;
+    bool adds_;
+};
+
+TEST_F(Lifecycle, ModulesAnimateAfterLateUpdateAndBeforeRenderAndOneAddedMidFrameJoinsAtOnce) {
+    auto& g = GameObject::Create("g");
+    Rec(g, "a");
+    Take();
+    engine.AddModule(std::make_unique<PhaseModule>(engine, "m", true));
+    static_cast<engine::FixedClock&>(engine.GetClock()).SetFrameSeconds(0.02);
+    engine.Frame();
+    EXPECT_EQ(Take(),
+              (V{"a:Start", "a:FixedUpdate", "m:FixedStep", "m:DeliverInput", "joiner:DeliverInput",
+                 "a:Update", "a:LateUpdate", "m:Animate", "joiner:Animate", "m:Render", "joiner:Render"}));
 }
 
 }  // namespace

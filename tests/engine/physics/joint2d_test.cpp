@@ -60,7 +60,7 @@ TEST(Joint2DTest, SpringHoldsOrBreaksOverItsForce) {
         EXPECT_EQ(w.GetComponent<BreakProbe>()->breaks, c.holds ? 0 : 1);
         if (c.holds) {
             ASSERT_TRUE(ref);
-            EXPECT_NE(spring.Joint(), nullptr);
+            EXPECT_TRUE(spring.IsMade());
             EXPECT_NEAR(w.GetTransform().Position().y, 4.0f, 0.02f);  // distance 1 below the pin
             EXPECT_NEAR(Length(spring.ReactionForce()), 9.81f, 0.2f);
         } else {
@@ -110,16 +110,16 @@ TEST(Joint2DTest, FixedJointWeldsAndGoesWithItsBody) {
     const Vec3 gap = b.GetTransform().Position() - a.GetTransform().Position();
     EXPECT_NEAR(Length(Vec2(gap)), std::sqrt(8.0f), 0.02f);  // the pair fell as one
     EXPECT_LT(a.GetTransform().Position().y, 2.0f);
-    EXPECT_NE(weld.Joint(), nullptr);
+    EXPECT_TRUE(weld.IsMade());
 
     // The connected body goes: so does the joint, without a break.
     engine::Destroy(&b);
     e.Frame();
-    EXPECT_EQ(weld.Joint(), nullptr);
+    EXPECT_FALSE(weld.IsMade());
     EXPECT_FALSE(weld.Broken());
     EXPECT_EQ(a.GetComponent<BreakProbe>()->breaks, 0);
     e.RunFrames(5);
-    EXPECT_EQ(weld.Joint(), nullptr);
+    EXPECT_FALSE(weld.IsMade());
     (void)physics;
 }
 
@@ -135,7 +135,7 @@ TEST(Joint2DTest, AJointConnectedToItsOwnBodyIsNeverMade) {
     spring.Frequency = 2;
     spring.BreakForce = 1;
     e.RunFrames(45);
-    EXPECT_EQ(spring.Joint(), nullptr);
+    EXPECT_FALSE(spring.IsMade());
     EXPECT_FALSE(spring.Broken());
     EXPECT_EQ(w.GetComponent<BreakProbe>()->breaks, 0);
     EXPECT_LT(w.GetTransform().Position().y, 0.0f);
@@ -156,7 +156,7 @@ TEST(Joint2DTest, ASpringBetweenTwoBodiesWithoutMassLeavesThemWhereTheyAre) {
     spring.ConnectedBody = b.GetComponent<Rigidbody2D>();
     spring.Frequency = 2;
     e.RunFrames(10);
-    ASSERT_NE(spring.Joint(), nullptr);
+    ASSERT_TRUE(spring.IsMade());
     EXPECT_EQ(a.GetTransform().Position(), Vec3(0, 0, 0));
     EXPECT_EQ(b.GetTransform().Position(), Vec3(0, 2, 0));
 }

@@ -300,8 +300,8 @@ TEST_F(Physics2DTest, BadShapesAreRefusedWithoutABody) {
     g.GetComponent<PolygonCollider2D>()->Rebuild();
     g.AddComponent<EdgeCollider2D>().Points = {{0, 0}};
     g.GetComponent<EdgeCollider2D>()->Rebuild();
-    EXPECT_EQ(g.GetComponent<PolygonCollider2D>()->Fixture(), nullptr);
-    EXPECT_EQ(g.GetComponent<EdgeCollider2D>()->Fixture(), nullptr);
+    EXPECT_FALSE(g.GetComponent<PolygonCollider2D>()->HasShape());
+    EXPECT_FALSE(g.GetComponent<EdgeCollider2D>()->HasShape());
     EXPECT_EQ(physics.BodyCount(), 0u);
 }
 
@@ -323,14 +323,77 @@ TEST_F(Physics2DTest, CopiesMakeBodiesOfTheirOwn) {
     GameObject& ball = Ball("Ball", {-2, 3});
     GameObject& copy = engine::Instantiate(ball, Vec3(2, 3, 0), engine::Quat(1, 0, 0, 0));
     EXPECT_EQ(physics.BodyCount(), 3u);
-    EXPECT_NE(copy.GetComponent<CircleCollider2D>()->Fixture(),
-              ball.GetComponent<CircleCollider2D>()->Fixture());
+    EXPECT_TRUE(copy.GetComponent<CircleCollider2D>()->HasShape());
     Seconds(2);
     EXPECT_NEAR(copy.GetTransform().Position().x, 2.0f, 1e-3f);
     EXPECT_NEAR(copy.GetTransform().Position().y, 1.0f, 0.03f);
     engine::Destroy(&ball);
     engine.Frame();
     EXPECT_EQ(physics.BodyCount(), 2u);
+}
+
+// A field written on a live collider (by code, a scene file or an action list) makes the shape
+// anew before the next step; until then the old shape stands.
+TEST_F(Physics2DTest, FieldsChangedOnALiveColliderTakeEffectAtTheNextStep) {
+    const auto hits = [&](Vec2 at) { return !physics.OverlapCircleAll(at, 0.05f).empty(); };
+    const struct {
+        const char* what;
+        std::function<void(GameObject&)> add, change;
+    } cases[] = {
+        {"box size", [](GameObject& g) { g.AddComponent<BoxCollider2D>(); },
+         [](GameObject& g) {
+             g.GetComponent<BoxCollider2D>()->Size = {3, 1};
+         }},
+        {"circle radius", [](GameObject& g) { g.AddComponent<CircleCollider2D>(); },
+         [](GameObject& g) { g.GetComponent<CircleCollider2D>()->Radius = 1.5f; }},
+        {"offset", [](GameObject& g) { g.AddComponent<CircleCollider2D>(); },
+         [](GameObject& g) {
+             g.GetComponent<CircleCollider2D>()->Offset = {1.2f, 0};
+         }},
+        {"polygon points", [](GameObject& g) { g.AddComponent<PolygonCollider2D>(); },
+         [](GameObject& g) {
+             g.GetComponent<PolygonCollider2D>()->Points = {{-2, -1}, {2, -1}, {2, 1}};
+         }},
+        {"edge points", [](GameObject& g) { g.AddComponent<EdgeCollider2D>(); },
+         [](GameObject& g) {
+             g.GetComponent<EdgeCollider2D>()->Points = {{-2, 0}, {2, 0}};
+         }},
+        // A shape its fields could not make comes when they are put right.
+        {"bad points put right",
+         [](GameObject& g) {
+             g.AddComponent<EdgeCollider2D>().Points = {{0, 0}};
+         },
+         [](GameObject& g) {
+             g.GetComponent<EdgeCollider2D>()->Points = {{-2, 0}, {2, 0}};
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject& g = GameObject::Create(c.what);
+        c.add(g);
+        g.GetComponent<Collider2D>()->Rebuild();
+        physics.FixedStep(0.02f);
+        ASSERT_FALSE(hits({1.2f, 0}));
+        c.change(g);
+        EXPECT_FALSE(hits({1.2f, 0})) << "the old shape stands until the step";
+        physics.FixedStep(0.02f);
+        EXPECT_TRUE(hits({1.2f, 0}));
+        engine::Destroy(&g);
+        engine.Frame();
+    }
+}
+
+TEST_F(Physics2DTest, AFloorTurnedTriggerAtRunTimeLetsTheBallThrough) {
+    GameObject& floor = Box("Floor", {0, 0}, {10, 1});
+    GameObject& ball = Ball("Ball", {0, 2});
+    ball.AddComponent<Recorder>();
+    Seconds(1);
+    ASSERT_NEAR(ball.GetTransform().Position().y, 1.0f, 0.03f);
+    floor.GetComponent<BoxCollider2D>()->IsTrigger = true;
+    Seconds(1);
+    EXPECT_LT(ball.GetTransform().Position().y, -1.0f);
+    EXPECT_EQ(Log("Ball collision-exit"), (std::vector<std::string>{"Ball collision-exit Floor"}));
+    EXPECT_EQ(Log("Ball trigger-enter"), (std::vector<std::string>{"Ball trigger-enter Floor"}));
 }
 
 }  // namespace

@@ -57,8 +57,8 @@ TEST(PhysicsSceneTest, FieldsFromAFileReachTheWorld) {
     EXPECT_EQ(physics.BodyCount(), 3u);
 
     engine.RunFrames(10);
-    EXPECT_NE(spring->Joint(), nullptr);
-    EXPECT_NE(buoy->GetComponent<FixedJoint2D>()->Joint(), nullptr);
+    EXPECT_TRUE(spring->IsMade());
+    EXPECT_TRUE(buoy->GetComponent<FixedJoint2D>()->IsMade());
     // Held on its rod at 2 from the still buoy, the crate swings down from (0, 4).
     const engine::Vec3 gap = crate->GetTransform().Position() - buoy->GetTransform().Position();
     EXPECT_NEAR(std::sqrt(gap.x * gap.x + gap.y * gap.y), 2.0f, 0.05f);

@@ -20,7 +20,7 @@ std::vector<engine::Vec3> SettledPoses() {
     std::vector<engine::Vec3> poses;
     for (const auto& root : engine.Roots()) {
         poses.push_back(root->GetTransform().Position());
-        for (auto* j : root->GetComponents<engine::physics::Joint2D>()) EXPECT_NE(j->Joint(), nullptr);
+        for (auto* j : root->GetComponents<engine::physics::Joint2D>()) EXPECT_TRUE(j->IsMade());
     }
     return poses;
 }

@@ -1,15 +1,21 @@
 // Whole-file reads and atomic writes: what a read tells apart, that a write replaces the
 // whole file, and that a failed write leaves the old file and no temporary file behind.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/platform/files.hpp"
@@ -53,11 +59,49 @@ TEST_F(Files, ReadTellsMissingEmptyAndFolderApart) {
     }
 }
 
+// What reading `path` gives a user whom permissions bind: this process, or as root (where
+// they bind nothing, and where CI runs) a child that drops to "nobody" first. Nothing when no
+// such user can be had here.
+std::optional<std::pair<FileStatus, FileStatus>> ReadAsAnOrdinaryUser(const fs::path& path) {
+    const auto read = [&] {
+        return std::pair(engine::ReadAllText(path).status, engine::ReadAllBytes(path).status);
+    };
+    if (::geteuid() != 0) return read();
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody || nobody->pw_uid == 0) return std::nullopt;
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    const pid_t child = ::fork();
+    if (child < 0) return std::nullopt;
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0 || ::geteuid() == 0)
+            ::_exit(255);
+        const auto [text, bytes] = read();
+        ::_exit(static_cast<int>(text) * 16 + static_cast<int>(bytes));
+    }
+    int status = 0;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > give_up) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            ADD_FAILURE() << "the reading child did not finish within 10 s";
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 255) return std::nullopt;
+    return std::pair(static_cast<FileStatus>(WEXITSTATUS(status) / 16),
+                     static_cast<FileStatus>(WEXITSTATUS(status) % 16));
+}
+
 TEST_F(Files, AnUnreadableFileIsDenied) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
     ASSERT_TRUE(engine::WriteAllText(tmp / "locked", "secret"));
     fs::permissions(tmp / "locked", fs::perms::none);
-    EXPECT_EQ(engine::ReadAllText(tmp / "locked").status, FileStatus::AccessDenied);
+    const auto statuses = ReadAsAnOrdinaryUser(tmp / "locked");
+    if (!statuses) GTEST_SKIP() << "no user here whom file permissions bind";
+    EXPECT_EQ(statuses->first, FileStatus::AccessDenied);
+    EXPECT_EQ(statuses->second, FileStatus::AccessDenied);
 }
 
 TEST_F(Files, ContentsGoThroughByteForByte) {

@@ -1,14 +1,15 @@
-// The visual model: materials shared by name against a renderer's own copy, particle systems'
-// playing states, lines in local and world space, the camera's screen mapping, and scene files
-// holding every kind of renderer.
+// The visual model: materials shared by name against a renderer's own copy, lines in local and
+// world space, and scene files holding every kind of drawing (the camera and particle systems
+// too).
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "engine/camera/camera.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/transform.hpp"
+#include "engine/particles/particle_system.hpp"
 #include "engine/reflect/instantiate.hpp"
-#include "engine/render/camera.hpp"
 #include "engine/render/renderers.hpp"
 #include "engine/sceneio/scene_file.hpp"
 
@@ -59,34 +60,6 @@ TEST(Materials, EachWorldHasItsOwnLibrary) {
     EXPECT_EQ(engine::MaterialLibrary::Of(engine).Get("Glow").Color, ColorRGBA{});
 }
 
-TEST(ParticleSystems, PlayPauseStopAndEmission) {
-    engine::Engine engine;
-    GameObject& g = engine::GameObject::Create("Sparks");
-    auto& sparks = g.AddComponent<engine::ParticleSystem>();
-    EXPECT_TRUE(sparks.IsPlaying()) << "plays on awake";
-    EXPECT_TRUE(sparks.IsEmitting());
-    sparks.SetEmissionEnabled(false);
-    EXPECT_TRUE(sparks.IsPlaying());
-    EXPECT_FALSE(sparks.IsEmitting());
-    sparks.Pause();
-    EXPECT_TRUE(sparks.IsPaused());
-    sparks.Stop();
-    EXPECT_TRUE(sparks.IsStopped());
-    sparks.Pause();
-    EXPECT_TRUE(sparks.IsStopped()) << "a stopped system does not become paused";
-    sparks.Play();
-    sparks.SetEmissionEnabled(true);
-    EXPECT_TRUE(sparks.IsEmitting());
-    sparks.SetEnabled(false);
-    EXPECT_FALSE(sparks.IsEmitting());
-
-    auto detached = GameObject::CreateDetached("Later");
-    auto& later = detached->AddComponent<engine::ParticleSystem>();
-    later.PlayOnAwake = false;
-    engine.AdoptRoot(std::move(detached));
-    EXPECT_TRUE(later.IsStopped());
-}
-
 TEST(LineRenderers, LocalPointsFollowTheObject) {
     engine::Engine engine;
     GameObject& g = GameObject::Create("Arc");
@@ -102,45 +75,6 @@ TEST(LineRenderers, LocalPointsFollowTheObject) {
     EXPECT_EQ(line.PositionCount(), 1);
 }
 
-TEST(Cameras, ScreenPixelsMapOntoTheNineBySixteenView) {
-    engine::Engine engine;
-    GameObject& g = GameObject::Create("Main Camera");
-    g.GetTransform().SetPosition({1, 2, -10});
-    auto& camera = g.AddComponent<engine::Camera>();  // size 5: 10 high, 5.625 wide
-    const struct {
-        Vec2 screen;
-        Vec2 world;
-    } cases[] = {
-        {{540, 960}, {1, 2}},
-        {{0, 0}, {1 - 2.8125f, -3}},
-        {{1080, 1920}, {1 + 2.8125f, 7}},
-        {{1080, 0}, {1 + 2.8125f, -3}},
-    };
-    for (const auto& c : cases) {
-        const Vec2 world = camera.ScreenToWorld(c.screen);
-        EXPECT_NEAR(world.x, c.world.x, 1e-4f) << c.screen.x << "," << c.screen.y;
-        EXPECT_NEAR(world.y, c.world.y, 1e-4f) << c.screen.x << "," << c.screen.y;
-        const Vec2 back = camera.WorldToScreen(world);
-        EXPECT_NEAR(back.x, c.screen.x, 1e-2f);
-        EXPECT_NEAR(back.y, c.screen.y, 1e-2f);
-    }
-}
-
-TEST(Cameras, TheMainCameraIsTheTaggedOneElseTheFirstEnabled) {
-    engine::Engine engine;
-    EXPECT_EQ(engine::Camera::Main(), nullptr);
-    auto& first = GameObject::Create("A").AddComponent<engine::Camera>();
-    EXPECT_EQ(engine::Camera::Main(), &first);
-    GameObject& tagged = GameObject::Create("B");
-    tagged.SetTag("MainCamera");
-    auto& main = tagged.AddComponent<engine::Camera>();
-    EXPECT_EQ(engine::Camera::Main(), &main);
-    main.SetEnabled(false);
-    EXPECT_EQ(engine::Camera::Main(), &first);
-    first.Owner().SetActive(false);
-    EXPECT_EQ(engine::Camera::Main(), nullptr);
-}
-
 TEST(RenderScenes, SceneFilesHoldEveryRenderer) {
     constexpr const char* kScene = R"({
       "format": 1,
@@ -154,7 +88,8 @@ TEST(RenderScenes, SceneFilesHoldEveryRenderer) {
           {"type": "LineRenderer", "Positions": [[0, 0, 0], [1, 1, 0]], "UseWorldSpace": false,
            "StartWidth": 0.2, "EndWidth": 0.05, "EndColor": "#0000FF"}]},
         {"name": "VictoryParticle", "active": false, "components": [
-          {"type": "ParticleSystem", "StartColor": "#FFFF00", "EmissionEnabled": false, "PlayOnAwake": false}]}
+          {"type": "ParticleSystem", "StartColor": "#FFFF00", "EmissionEnabled": false, "PlayOnAwake": false,
+           "SortingOrder": 7, "MaterialName": "Glow"}]}
       ]
     })";
     engine::SceneContents contents;
@@ -188,6 +123,8 @@ TEST(RenderScenes, SceneFilesHoldEveryRenderer) {
     EXPECT_EQ(particles->StartColor, (ColorRGBA{1, 1, 0, 1}));
     EXPECT_FALSE(particles->EmissionEnabled);
     EXPECT_FALSE(particles->IsPlaying());
+    EXPECT_EQ(particles->SortingOrder, 7);
+    EXPECT_EQ(particles->MaterialName, "Glow");
 }
 
 }  // namespace

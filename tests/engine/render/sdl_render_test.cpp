@@ -9,9 +9,9 @@
 
 #include <unistd.h>
 
+#include "engine/camera/camera.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/transform.hpp"
-#include "engine/render/camera.hpp"
 #include "engine/render/renderers.hpp"
 #include "engine/render/sdl/module.hpp"
 #include "engine/render/sdl/picture.hpp"
@@ -129,13 +129,13 @@ Difference Compare(const engine::sdl::Image& a, const engine::sdl::Image& b) {
 TEST(SdlRenderer, SmallSceneMatchesItsGoldenPicture) {
     engine::Engine engine;
     BuildScene();
-    // Particles come from the render step: a second of frames lets them spread.
-    engine::sdl::RenderModule& render = engine::sdl::RenderModule::Of(engine);
+    // The frames step the particles (no render module is needed for that): a second of frames
+    // lets them spread.
     engine.RunFrames(45);
 
     engine::sdl::Image picture;
     std::string error;
-    ASSERT_TRUE(engine::sdl::DrawScene(engine, &render.Particles(), 180, 320, picture, &error)) << error;
+    ASSERT_TRUE(engine::sdl::DrawScene(engine, 180, 320, picture, &error)) << error;
     const std::filesystem::path actual = std::filesystem::temp_directory_path() /
                                          ("lodestone_golden_actual_" + std::to_string(getpid()) + ".png");
     ASSERT_TRUE(engine::sdl::WritePng(actual, picture, &error)) << error;
@@ -156,15 +156,14 @@ TEST(SdlRenderer, SmallSceneMatchesItsGoldenPicture) {
 TEST(SdlRenderer, PictureOfTheSameFrameIsTheSameTwice) {
     engine::Engine engine;
     BuildScene();
-    engine::sdl::RenderModule& render = engine::sdl::RenderModule::Of(engine);
     engine.RunFrames(10);
     engine::sdl::Image first, second;
-    ASSERT_TRUE(engine::sdl::DrawScene(engine, &render.Particles(), 90, 160, first, nullptr));
-    ASSERT_TRUE(engine::sdl::DrawScene(engine, &render.Particles(), 90, 160, second, nullptr));
+    ASSERT_TRUE(engine::sdl::DrawScene(engine, 90, 160, first, nullptr));
+    ASSERT_TRUE(engine::sdl::DrawScene(engine, 90, 160, second, nullptr));
     EXPECT_EQ(first.rgba, second.rgba);
     // The overlay draws over the same picture.
     engine::sdl::Image overlay;
-    ASSERT_TRUE(engine::sdl::DrawScene(engine, &render.Particles(), 90, 160, overlay, nullptr, true));
+    ASSERT_TRUE(engine::sdl::DrawScene(engine, 90, 160, overlay, nullptr, true));
     EXPECT_NE(first.rgba, overlay.rgba);
 }
 
@@ -209,7 +208,7 @@ TEST(SdlRenderer, PicturesComeFromTheContentFolderAndAMissingOneFallsBackToItsSh
     Sprite("Tile", SpriteShape::Box, {0, 0}, {2, 2}, {1, 1, 1, 1}).Picture = "pictures/blue.png";
     Sprite("Lost", SpriteShape::Box, {0, 3}, {2, 1}, {1, 0, 0, 1}).Picture = "pictures/missing.png";
     engine::sdl::Image picture;
-    ASSERT_TRUE(engine::sdl::DrawScene(engine, nullptr, 90, 160, picture, nullptr));
+    ASSERT_TRUE(engine::sdl::DrawScene(engine, 90, 160, picture, nullptr));
     std::filesystem::remove_all(content);
 
     const std::uint8_t* tile = picture.At(45, 80);

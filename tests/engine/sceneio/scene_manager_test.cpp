@@ -124,7 +124,8 @@ TEST_F(SceneManager, RefusesBadNamesAndScenesNotInTheBuild) {
         EXPECT_FALSE(scenes.LoadSceneNow(name, &error)) << name;
         EXPECT_EQ(error,
                   std::string("Scene name \"") + name + "\" refused: a scene name is a plain file name");
-        EXPECT_EQ(log.Messages(engine::LogKind::Error).size(), 2u) << name;
+        // Once from the request; the caller that takes the message reports it itself.
+        EXPECT_EQ(log.Messages(engine::LogKind::Error).size(), 1u) << name;
     }
     std::string error;
     EXPECT_FALSE(scenes.HasScene("Nowhere"));
@@ -151,10 +152,11 @@ TEST_F(SceneManager, BrokenFileLeavesTheRunningSceneAsItWas) {
     EXPECT_FALSE(scenes.LoadSceneNow("SceneManagerBroken", &error));
     EXPECT_EQ(error, (kDataDir / "scenes" / "SceneManagerBroken.json").string() +
                          ": Level/Thing: SceneManagerProbe.Count: expected a whole number, got \"lots\"");
-    EXPECT_EQ(log.Messages(engine::LogKind::Error), (V{error}));
-    // Requested for the end of a frame, it fails the same way.
+    EXPECT_TRUE(log.Messages(engine::LogKind::Error).empty());
+    // Requested for the end of a frame, it fails the same way, and only the log can say so.
     EXPECT_TRUE(scenes.LoadScene("SceneManagerBroken"));
     engine.Frame();
+    EXPECT_EQ(log.Messages(engine::LogKind::Error), (V{error}));
     EXPECT_EQ(scenes.ActiveSceneName(), "SceneManagerFirst");
     EXPECT_EQ(engine.Find("Level"), level);
     EXPECT_EQ(scenes.Template("Star"), star);

@@ -3,6 +3,7 @@
 // from a scene file, as the message box is.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/sceneio/scene_file.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/label.hpp"
+#include "tests/support/log_capture.hpp"
 #include "tests/support/test_types.hpp"
 
 namespace {
@@ -25,11 +27,15 @@ std::vector<std::string> g_calls;
 // What the button's action lists call.
 class ButtonProbe : public engine::Component {
   public:
+    engine::ActionList Again;
     void Note(const std::string& what) { g_calls.push_back(what); }
+    void RunAgain() { Again.Invoke(); }
 };
 
 void DeclareButtonProbe(engine::TypeBuilder<ButtonProbe>& t) {
+    t.Field("Again", &ButtonProbe::Again);
     t.Operation("Note", &ButtonProbe::Note);
+    t.Operation("RunAgain", &ButtonProbe::RunAgain);
 }
 
 }  // namespace
@@ -145,6 +151,56 @@ TEST_F(Buttons, ACopyKeepsTheActionListsButNotTheCodesListeners) {
     g_calls.clear();
     copied->Click();
     EXPECT_EQ(g_calls, (Calls{"click"}));
+}
+
+TEST(ButtonLoops, ListsAndPressesThatComeBackToThemselvesRunOnceAndSaySo) {
+    // A button that presses itself, two that click each other, and a list that runs itself:
+    // each would recurse until the stack ran out.
+    constexpr const char* kLoops = R"({"format": 1, "objects": [
+      {"name": "Probe", "components": [{"type": "ButtonProbe", "Again": [
+        {"target": "Probe", "operation": "Note", "args": ["again"]},
+        {"target": "Probe", "operation": "RunAgain"}]}]},
+      {"name": "Self", "components": [{"type": "WidgetCollider"}, {"type": "Button", "OnPress": [
+        {"target": "Probe", "operation": "Note", "args": ["self"]},
+        {"target": "Self", "operation": "Press"}]}]},
+      {"name": "A", "components": [{"type": "WidgetCollider"}, {"type": "Button", "OnClick": [
+        {"target": "Probe", "operation": "Note", "args": ["a"]}, {"target": "B", "operation": "Click"}]}]},
+      {"name": "B", "components": [{"type": "WidgetCollider"}, {"type": "Button", "OnClick": [
+        {"target": "Probe", "operation": "Note", "args": ["b"]}, {"target": "A", "operation": "Click"}]}]}
+    ]})";
+    engine::Engine engine;
+    engine::SceneContents contents;
+    std::string error;
+    ASSERT_TRUE(engine::ReadSceneText(kLoops, "loops", contents, &error)) << error;
+    for (auto& root : contents.roots) engine.AdoptRoot(std::move(root));
+    auto* self = engine.Find("Self")->GetComponent<Button>();
+    auto* a = engine.Find("A")->GetComponent<Button>();
+    auto* probe = engine.Find("Probe")->GetComponent<ButtonProbe>();
+    const struct {
+        const char* what;
+        std::function<void()> start;
+        Calls heard;
+        const char* logged;
+    } cases[] = {
+        {"self",
+         [&] { self->Press(); },
+         {"self"},
+         "Button \"Self\": Press from inside its own Press; skipped"},
+        {"pair", [&] { a->Click(); }, {"a", "b"}, "Button \"A\": Click from inside its own Click; skipped"},
+        {"list", [&] { probe->RunAgain(); }, {"again"}, "invoked again from inside its own run; skipped"},
+    };
+    for (const auto& c : cases) {
+        // Twice: the guard is lifted once the outer run is over.
+        for (int round = 0; round < 2; ++round) {
+            testsupport::LogCapture log;
+            g_calls.clear();
+            c.start();
+            EXPECT_EQ(g_calls, c.heard) << c.what;
+            ASSERT_EQ(log.Messages(engine::LogKind::Error).size(), 1u) << c.what;
+            EXPECT_NE(log.Messages(engine::LogKind::Error)[0].find(c.logged), std::string::npos)
+                << log.Messages(engine::LogKind::Error)[0];
+        }
+    }
 }
 
 TEST_F(Buttons, TheTouchAreaFollowsTheObjectsPositionTurnAndScale) {

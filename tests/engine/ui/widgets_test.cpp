@@ -6,6 +6,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/transform.hpp"
+#include "engine/reflect/instantiate.hpp"
 #include "engine/render/renderers.hpp"
 #include "engine/sceneio/scene_file.hpp"
 #include "engine/ui/label.hpp"
@@ -53,6 +54,32 @@ TEST(Tweens, ColourRunsOnceOverItsDurationAndSwitchesItselfOff) {
     tween.SetEnabled(true);  // plays it again from From
     engine.RunFrames(1);
     ExpectColorNear(sprite.Color, tween.ColorAt(1.0f / 18), "replayed");
+}
+
+TEST(Tweens, ColourFollowsWhatIsOnTheObjectNowAndItsCopies) {
+    engine::Engine engine;
+    GameObject& g = GameObject::Create("Ball");
+    auto& tween = g.AddComponent<TweenColor>();
+    tween.From = tween.To = {0, 0, 1, 1};
+    tween.Style = TweenStyle::Loop;
+    engine.RunFrames(1);
+    auto& first = g.AddComponent<engine::SpriteRenderer>();
+    engine.RunFrames(1);
+    ExpectColorNear(first.Color, {0, 0, 1, 1}, "a sprite added later");
+    auto& second = g.AddComponent<engine::SpriteRenderer>();
+    first.Color = second.Color = {};
+    engine::Destroy(&first);
+    tween.Advance(0);
+    ExpectColorNear(second.Color, {0, 0, 1, 1}, "the first one is on its way out: the next takes the tint");
+    engine.RunFrames(1);
+
+    GameObject& copy = engine::Instantiate(g);
+    auto* copied_sprite = copy.GetComponent<engine::SpriteRenderer>();
+    ASSERT_NE(copied_sprite, nullptr);
+    copied_sprite->Color = second.Color = {};
+    copy.GetComponent<TweenColor>()->Advance(0);
+    ExpectColorNear(copied_sprite->Color, {0, 0, 1, 1}, "the copy tints its own sprite");
+    ExpectColorNear(second.Color, {}, "and not the original's");
 }
 
 TEST(Tweens, StylesAndTimeScale) {

@@ -12,7 +12,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
-#include "game/progress/game_settings.hpp"
+#include "game/shared/game_settings.hpp"
 #include "tests/engine/net/loopback.hpp"
 #include "tests/support/log_capture.hpp"
 
@@ -24,13 +24,8 @@ using game::MyNetwork;
 class MyNetworkTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        MyNetwork::ResetForTests();
         MyNetwork::ClockNow() = [this] { return now_; };
         ProbePort(listener_.Port());
-    }
-    void TearDown() override {
-        MyNetwork::ResetForTests();
-        game::GameSettings::Set(game::GameSettings::Defaults());
     }
     void ProbePort(std::uint16_t port, std::string page = "") {
         game::GameSettings s = game::GameSettings::Defaults();

@@ -11,6 +11,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/layers.hpp"
+#include "engine/particles/particle_system.hpp"
 #include "engine/physics/collider2d.hpp"
 #include "engine/physics/physics2d.hpp"
 #include "engine/physics/rigidbody2d.hpp"
@@ -46,7 +47,6 @@ struct BallLevel {
     // `edit` may change the level properties before the level comes alive.
     template <class Edit>
     explicit BallLevel(Edit edit) {
-        ResetGlobals();
         engine::Layers::SetName(8, "BallGoal");
         engine::Layers::SetName(11, "StaticObst");
         engine::Layers::SetName(12, "PushableObst");
@@ -119,14 +119,7 @@ struct BallLevel {
         engine.Frame();  // Start runs: bounds and stars are read
     }
     BallLevel() : BallLevel([](game::LevelProperties&) {}) {}
-    ~BallLevel() { ResetGlobals(); }
 
-    static void ResetGlobals() {
-        game::RollTheBall::ResetStaticsForTests();
-        game::ClassHint_CP::CAN = {};
-        game::ClassHint_CP::NextPos = Vec3(0, 0, 0);
-        engine::ui::UICamera::SetLastHitPoint(Vec3(0, 0, 0));
-    }
 
     Vec3 MagnetPos() const { return magnet->GetTransform().Position(); }
     Vec2 BallPos() const { return body->Position(); }

@@ -139,15 +139,7 @@ struct OutcomeStored : Outcome {
     std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("lodestone-outcome-" + std::to_string(::getpid()));
     engine::ScopedPersistentDataPath data{(std::filesystem::remove_all(dir), dir.string())};
-    OutcomeStored() {
-        game::STS::ResetForTests();
-        game::LevelControl::ResetForTests();
-    }
-    ~OutcomeStored() override {
-        game::STS::ResetForTests();
-        game::LevelControl::ResetForTests();
-        std::filesystem::remove_all(dir);
-    }
+    ~OutcomeStored() override { std::filesystem::remove_all(dir); }
 };
 
 TEST_F(OutcomeStored, AWinIsStoredTheNextLevelOpensAndTheFurthestLevelMovesOnlyForward) {

@@ -128,8 +128,8 @@ TEST_F(Springs, EachAnchoredEntryMakesASpringTiedToTheBodyAndRaisesItsDragOnce) 
         EXPECT_TRUE(springs[i]->Continue);
     }
     level.engine.Frame();
-    EXPECT_NE(joints[0]->Joint(), nullptr);
-    EXPECT_NE(joints[1]->Joint(), nullptr);
+    EXPECT_TRUE(joints[0]->IsMade());
+    EXPECT_TRUE(joints[1]->IsMade());
 
     add.SetEnabled(false);
     EXPECT_EQ(add.UT, game::MyContTime::UpdateType::None);
@@ -263,7 +263,7 @@ TEST_F(Springs, ASpringAnchoredToItsOwnBodyHoldsNothingButLivesAndBreaks) {
     level.engine.RunFrames(30);
     UvSpring& spring = *SpringsOf(add)[0];
     EXPECT_TRUE(spring.Continue);
-    EXPECT_EQ(spring.SJ->Joint(), nullptr);
+    EXPECT_FALSE(spring.SJ->IsMade());
     EXPECT_EQ(Drag(add), 8);
     EXPECT_EQ(log.Messages(engine::LogKind::Error).size(), 1u);
 

@@ -51,7 +51,7 @@ TEST(LevelCatalogue, NamesAndIndicesConvertBothWays) {
 }
 
 TEST(LevelCatalogue, AnswersWithoutAnyInstance) {
-    LevelControl::ResetForTests();
+    const engine::Engine engine;  // a run of its own: the catalogue's state starts and ends clean
     EXPECT_FALSE(LevelControl::CI);
     EXPECT_EQ(LevelControl::CurrentLevelIndex(), 0);
     EXPECT_EQ(LevelControl::CurrentLevel(), "0");
@@ -61,7 +61,6 @@ TEST(LevelCatalogue, AnswersWithoutAnyInstance) {
     EXPECT_TRUE(LevelControl::IsThereNextLevel());
     LevelControl::LevelNum = 47;
     EXPECT_FALSE(LevelControl::IsThereNextLevel());
-    LevelControl::ResetForTests();
 }
 
 // ---- the world: levels to load, a loader that survives loads, the save record --------------------
@@ -69,17 +68,11 @@ TEST(LevelCatalogue, AnswersWithoutAnyInstance) {
 class LevelLoading : public ::testing::Test {
   protected:
     void SetUp() override {
-        LevelControl::ResetForTests();
-        STS::ResetForTests();
         engine::SceneManager::Of(engine_).SetContentDir(kLevels);
         GameObject& keeper = GameObject::Create("Keeper");
         engine::DontDestroyOnLoad(keeper);
         loader_ = &keeper.AddComponent<LevelControl>();
         ASSERT_TRUE(engine::SceneManager::Of(engine_).LoadSceneNow("Lvl1"));
-    }
-    void TearDown() override {
-        LevelControl::ResetForTests();
-        STS::ResetForTests();
     }
 
     // A fresh save record, as at a first start, in force; false when there is none.

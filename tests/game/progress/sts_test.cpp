@@ -4,27 +4,34 @@
 #include "game/progress/sts.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
-#include "engine/platform/app_events.hpp"
 #include "engine/platform/data_dir.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/sceneio/scene_file.hpp"
 #include "engine/ui/button.hpp"
 #include "game/ads/my_network.hpp"
-#include "game/progress/game_settings.hpp"
 #include "game/progress/level_control.hpp"
 #include "game/progress/my_ja.hpp"
-#include "game/progress/my_text.hpp"
+#include "game/progress/save_aside.hpp"
+#include "game/progress/save_file.hpp"
 #include "game/progress/values_to_save.hpp"
+#include "game/shared/game_settings.hpp"
+#include "game/shared/msg_box.hpp"
+#include "game/shared/my_text.hpp"
+#include "game/shared/my_utilities.hpp"
 #include "game/ui/ui_manager.hpp"
 #include "tests/engine/net/loopback.hpp"
 #include "tests/support/log_capture.hpp"
@@ -53,22 +60,31 @@ void WriteFile(const fs::path& path, std::string_view text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// A data folder of its own per test, fresh process-wide service state, the shipped settings.
+// A data folder of its own per test, a run (engine) of its own with the shipped settings; each
+// new engine starts with the service's static state as a new process would.
 class Sts : public ::testing::Test {
   protected:
     Sts()
         : dir_(fs::temp_directory_path() / ("lodestone-sts-" + std::to_string(::getpid()) + "-" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name())),
           data_path_((fs::remove_all(dir_), fs::create_directories(dir_), dir_.string())) {
-        STS::ResetForTests();
-        game::GameSettings::Set(game::GameSettings::Defaults());
-        engine_ = std::make_unique<engine::Engine>();
+        NewEngine();
     }
     ~Sts() override {
         engine_.reset();
-        STS::ResetForTests();
-        game::GameSettings::Set(game::GameSettings::Defaults());
         fs::remove_all(dir_);
+    }
+
+    // Ends the running engine (without saving) and starts the next, with the test's settings.
+    void NewEngine() {
+        engine_.reset();
+        engine_ = std::make_unique<engine::Engine>();
+        game::GameSettings::Set(settings_);
+    }
+    // Settings for this engine and the ones after it.
+    void UseSettings(const game::GameSettings& s) {
+        settings_ = s;
+        game::GameSettings::Set(s);
     }
 
     // The service on a root object of its own, as the first scene brings it.
@@ -77,28 +93,32 @@ class Sts : public ::testing::Test {
     // Ends this run without saving and clears the data folder: the next Start is a first start.
     void Fresh() {
         engine_.reset();
-        STS::ResetForTests();
         fs::remove_all(SaveFile());
-        engine_ = std::make_unique<engine::Engine>();
+        NewEngine();
     }
 
     // Quits this run (the game saves) and starts the next one on the same data folder, as a
     // new process would: the service's static state is gone.
     STS& Restart() {
-        engine::NotifyAppQuit();
-        engine_.reset();
-        STS::ResetForTests();
-        engine_ = std::make_unique<engine::Engine>();
+        engine_->NotifyAppQuit();
+        NewEngine();
         return Start();
     }
 
     ValuesToSave& Rec() const { return *STS::Record(); }
     fs::path SaveFile() const { return dir_ / "SF_1.df"; }
-    fs::path KeptFile() const { return dir_ / "SF_1.df.bad"; }
+    // The contents of the copies set aside, oldest first.
+    std::vector<std::string> Kept() const {
+        std::vector<std::string> kept;
+        const auto listed = game::SaveAside::List(SaveFile(), nullptr);
+        for (const fs::path& k : listed.value()) kept.push_back(ReadFile(k));
+        return kept;
+    }
 
     fs::path dir_;
     engine::ScopedPersistentDataPath data_path_;
     testsupport::LogCapture log_;
+    game::GameSettings settings_ = game::GameSettings::Defaults();
     std::unique_ptr<engine::Engine> engine_;
 };
 
@@ -231,26 +251,26 @@ TEST_F(Sts, ProgressSurvivesAQuitAndTheNextStart) {
     EXPECT_EQ(Rec().RateUs, 2);
     EXPECT_EQ(Data("9", Rec().LevelsHints), "1");
     EXPECT_FALSE(Rec().HoldsFileCheckValues());  // back to the in-memory set after the load
-    EXPECT_FALSE(fs::exists(KeptFile()));
+    EXPECT_TRUE(Kept().empty());
     EXPECT_TRUE(log_.Messages(engine::LogKind::Error).empty());
 }
 
 TEST_F(Sts, EachPauseWritesOnceAndAPauseDuringASaveWritesNothing) {
     Start();
-    engine::NotifyAppPause(true);
+    engine_->NotifyAppPause(true);
     ASSERT_TRUE(fs::exists(SaveFile()));
     fs::remove(SaveFile());
-    engine::NotifyAppPause(true);  // a second pause right after the first
+    engine_->NotifyAppPause(true);  // a second pause right after the first
     ASSERT_TRUE(fs::exists(SaveFile()));
     fs::remove(SaveFile());
 
-    engine::NotifyAppPause(false);  // resuming saves nothing
-    STS::Saving = true;             // as while a save is under way
-    engine::NotifyAppPause(true);
+    engine_->NotifyAppPause(false);  // resuming saves nothing
+    STS::Saving = true;              // as while a save is under way
+    engine_->NotifyAppPause(true);
     EXPECT_FALSE(fs::exists(SaveFile()));
     STS::Saving = false;
 
-    engine::NotifyAppQuit();
+    engine_->NotifyAppQuit();
     EXPECT_TRUE(fs::exists(SaveFile()));
     EXPECT_FALSE(STS::Saving);
 }
@@ -261,11 +281,38 @@ TEST_F(Sts, ASecondServiceDestroysItselfWithoutLoadingOrSaving) {
     Start("LaterScene");
     EXPECT_EQ(STS::CI.Get(), &first);
     EXPECT_EQ(STS::GetLevelStars("2"), 1);
-    EXPECT_EQ(engine::AppPause.Count(), 1u);
+    EXPECT_EQ(engine_->AppPause().Count(), 1u);
     engine_->Frame();
     EXPECT_EQ(engine_->Find("LaterScene"), nullptr);
     EXPECT_EQ(STS::CI.Get(), &first);
     EXPECT_TRUE(first.Owner().SurvivesSceneLoad());
+}
+
+// A second run in the same process finds nothing of the first: no service, record, caches,
+// level index or message box, and the shipped settings rather than the first run's.
+TEST_F(Sts, ASecondEngineStartsClean) {
+    Start();
+    STS::SetLevelStar("1", 3, 0);
+    STS::Saving = true;
+    game::LevelControl::LevelNum = 5;
+    game::UiMsgResult::Result = 2;
+    game::GameSettings other = game::GameSettings::Defaults();
+    other.StorePage = "http://127.0.0.1/elsewhere";
+    game::GameSettings::Set(other);
+
+    engine_.reset();
+    engine::Engine second;
+    EXPECT_FALSE(STS::CI);
+    EXPECT_EQ(STS::Record(), nullptr);
+    EXPECT_FALSE(STS::LoadOK);
+    EXPECT_FALSE(STS::Saving);
+    EXPECT_EQ(STS::TotalStar, 0);
+    EXPECT_FALSE(STS::LevelStarsCache);
+    EXPECT_EQ(game::LevelControl::LevelNum, 0);
+    EXPECT_EQ(game::UiMsgResult::Result, -1);
+    EXPECT_EQ(game::MsgBox::Current(), nullptr);
+    EXPECT_EQ(game::GameSettings::Get().StorePage, game::GameSettings::Defaults().StorePage);
+    EXPECT_FALSE(fs::exists(SaveFile()));  // and the first run, never quit, saved nothing
 }
 
 TEST_F(Sts, FixedPathsAndTexts) {
@@ -327,11 +374,11 @@ TEST_F(Sts, PlayTimeGrowsByFiveEveryFiveScaledSecondsWhileTheServiceIsActive) {
 // --- damaged and unwritable save files ------------------------------------------------------------
 
 // A save file of another kind of damage each: all load as failed, go on with fresh tables, and
-// are kept aside before the next save replaces them.
+// are kept aside (beside the copies of earlier failures) before the next save replaces them.
 TEST_F(Sts, AnUnreadableSaveFileFailsTheLoadAndIsKeptAsideOnceBeforeTheNextSave) {
     Start();
     STS::SetLevelStar("1", 3, 0);
-    engine::NotifyAppQuit();
+    engine_->NotifyAppQuit();
     const std::string good = ReadFile(SaveFile());
 
     ValuesToSave unchecked;  // a sound record, but written without the file's check values
@@ -342,9 +389,9 @@ TEST_F(Sts, AnUnreadableSaveFileFailsTheLoadAndIsKeptAsideOnceBeforeTheNextSave)
     other.SavePassphraseBase64 = game::MyText::Base64Encode("another pass phrase of forty-two characters");
     game::GameSettings::Set(other);
     STS::SetLevelStar("2", 1, 0);
-    engine::NotifyAppQuit();
+    engine_->NotifyAppQuit();
     const std::string foreign = ReadFile(SaveFile());
-    game::GameSettings::Set(game::GameSettings::Defaults());
+    game::GameSettings::Set(settings_);
 
     struct Case {
         const char* what;
@@ -361,11 +408,9 @@ TEST_F(Sts, AnUnreadableSaveFileFailsTheLoadAndIsKeptAsideOnceBeforeTheNextSave)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteFile(SaveFile(), c.contents);
-        WriteFile(KeptFile(), "an older copy");
-        engine_.reset();
-        STS::ResetForTests();
+        const std::size_t kept_before = Kept().size();
+        NewEngine();
         log_.Clear();
-        engine_ = std::make_unique<engine::Engine>();
         Start();
 
         EXPECT_FALSE(STS::LoadOK);
@@ -383,15 +428,170 @@ TEST_F(Sts, AnUnreadableSaveFileFailsTheLoadAndIsKeptAsideOnceBeforeTheNextSave)
         EXPECT_EQ(Rec().CurrentCoin, coins);
 
         STS::CI->SaveGame();
-        EXPECT_EQ(ReadFile(KeptFile()), c.contents);
+        ASSERT_EQ(Kept().size(), kept_before + 1);
+        EXPECT_EQ(Kept().back(), c.contents);
         STS::SetLevelStar("3", 2, 0);
-        STS::CI->SaveGame();  // kept once: the copy aside stays the damaged file
-        EXPECT_EQ(ReadFile(KeptFile()), c.contents);
+        STS::CI->SaveGame();  // kept once: no copy of the save that replaced it
+        EXPECT_EQ(Kept().size(), kept_before + 1);
 
         Restart();
         EXPECT_TRUE(STS::LoadOK);
         EXPECT_EQ(STS::GetLevelStars("3"), 2);
     }
+}
+
+// The plain save string of a save file, and a save file of a save string, under the shipped key.
+std::string Plain(const std::string& file) {
+    const game::GameSettings d = game::GameSettings::Defaults();
+    return game::MyText::AES_Decrypt(std::string_view(file).substr(3), d.SavePassphrase(), 1000, d.SaveSalt);
+}
+std::string Sealed(const std::string& plain) {
+    const game::GameSettings d = game::GameSettings::Defaults();
+    return "\xEF\xBB\xBF" + game::MyText::AES_Encrypt(plain, d.SavePassphrase(), 1000, d.SaveSalt);
+}
+// The save string with the data of one member replaced (or the whole record cut out, for none).
+std::string WithMember(std::string plain, const std::string& name, std::optional<std::string> data) {
+    const std::string start = std::string(MyJa::MjSta) + name + std::string(MyJa::MjMid);
+    const std::size_t at = plain.find(start);
+    const std::size_t end = plain.find(MyJa::MjEnd, at) + MyJa::MjEnd.size();
+    plain.replace(at, end - at, data ? MyJa::AddStringMJ(name, *data, "") : "");
+    return plain;
+}
+
+// A file that decrypts, holds the check values and still lost part of what it held reads as
+// damaged: the load fails, the log says so, and the file is kept aside before the next save.
+TEST_F(Sts, AFileThatReadsOnlyInPartIsTreatedAsDamaged) {
+    Start();
+    STS::SetLevelStar("1", 3, 0);
+    engine_->NotifyAppQuit();
+    const std::string plain = Plain(ReadFile(SaveFile()));
+    const std::string stars = game::MyUtilities::ObjectToString(std::string(Rec().LevelsStars));
+    const auto table = [](std::string text) { return game::MyUtilities::ObjectToString(std::move(text)); };
+
+    const struct {
+        const char* what;
+        std::string plain;
+    } cases[] = {
+        {"a member missing", WithMember(plain, "LevelsStars", std::nullopt)},
+        {"text between records", WithMember(plain, "Music", std::nullopt) + "Music"},
+        {"a table cut short", WithMember(plain, "LevelsStars", table(Rec().LevelsStars.substr(0, 200)))},
+        {"a table entry that is no number",
+         WithMember(plain, "LevelsStars", table(MyJa::EditStringMJ("7", "-x", Rec().LevelsStars)))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string damaged = Sealed(c.plain);
+        WriteFile(SaveFile(), damaged);
+        const std::size_t kept_before = Kept().size();
+        NewEngine();
+        log_.Clear();
+        Start();
+        EXPECT_FALSE(STS::LoadOK);
+        EXPECT_TRUE(log_.Contains("damaged")) << log_.All();
+        STS::CI->SaveGame();
+        ASSERT_EQ(Kept().size(), kept_before + 1);
+        EXPECT_EQ(Kept().back(), damaged);
+    }
+}
+
+// Single-bit flips all over a save file: whatever a flipped file is still taken for a sound one
+// holds every level of every table it held.
+TEST(SaveFileFlips, NoAcceptedFlipLosesATable) {
+    engine::Engine run;
+    game::ValuesToSave v;
+    for (std::string_view name : game::LevelControl::Levels) {
+        v.LevelsStars = MyJa::AddStringMJ(name, "2", v.LevelsStars);
+        v.LevelsCoins = MyJa::AddStringMJ(name, "0", v.LevelsCoins);
+        v.LevelsHints = MyJa::AddStringMJ(name, "3", v.LevelsHints);
+        v.LevelsHasSeen = MyJa::AddStringMJ(name, "1", v.LevelsHasSeen);
+        v.LevelsOtherDetails = MyJa::AddStringMJ(name, "0", v.LevelsOtherDetails);
+    }
+    const game::SaveKey key = game::SaveKey::Of(game::GameSettings::Defaults());
+    const std::string file = game::SaveFile::Encode(game::SaveFile::AsWritten(v), 1, 0, key);
+    int accepted = 0;
+    const std::size_t flips = 600;
+    for (std::size_t i = 0; i < flips; ++i) {
+        std::string flipped = file;
+        const std::size_t bit = i * (file.size() * 8 / flips);
+        flipped[bit / 8] = static_cast<char>(flipped[bit / 8] ^ (1 << (bit % 8)));
+        game::ValuesToSave read;
+        try {
+            const game::SaveFile::Decoded d = game::SaveFile::Decode(flipped, read, key);
+            if (d.Partial || !read.HoldsFileCheckValues()) continue;
+        } catch (const std::exception&) {
+            continue;
+        }
+        ++accepted;
+        for (const std::string* table : {&read.LevelsStars, &read.LevelsCoins, &read.LevelsHints,
+                                         &read.LevelsHasSeen, &read.LevelsOtherDetails})
+            EXPECT_EQ(MyJa::GetAllInDicFromMJ(*table).value_or(std::map<std::string, std::string>{}).size(),
+                      game::LevelControl::Levels.size())
+                << "bit " << bit;
+    }
+    EXPECT_LT(accepted, static_cast<int>(flips));
+}
+
+// A run under another pass phrase, then one under the right one: both failed loads set the file
+// aside, and the good save is among the copies, ready to be put back.
+TEST_F(Sts, TwoFailedLoadsInARowStillKeepTheGoodSave) {
+    Start();
+    STS::SetLevelStar("1", 3, 0);
+    engine_->NotifyAppQuit();
+    const std::string good = ReadFile(SaveFile());
+
+    game::GameSettings other = game::GameSettings::Defaults();
+    other.SavePassphraseBase64 = game::MyText::Base64Encode("another pass phrase of forty-two characters");
+    UseSettings(other);
+    NewEngine();
+    Start();
+    EXPECT_FALSE(STS::LoadOK);
+    engine_->NotifyAppQuit();  // the good file aside, then one under the other pass phrase
+
+    UseSettings(game::GameSettings::Defaults());
+    NewEngine();
+    Start();
+    EXPECT_FALSE(STS::LoadOK);
+    engine_->NotifyAppQuit();
+
+    const auto kept = game::SaveAside::List(SaveFile(), nullptr).value();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(ReadFile(kept[0]), good);
+    std::string aside, error;
+    ASSERT_TRUE(game::SaveAside::Restore(SaveFile(), kept[0].filename().string(), &aside, &error)) << error;
+    EXPECT_FALSE(aside.empty());
+    NewEngine();  // the next start, without a quit of the run before it
+    Start();
+    EXPECT_TRUE(STS::LoadOK);
+    EXPECT_EQ(STS::GetLevelStars("1"), 3);
+    EXPECT_FALSE(game::SaveAside::Restore(SaveFile(), "../SF_1.df", &aside, &error));  // only a listed copy
+}
+
+// The temporaries a killed save leaves are removed by the next save when their writer is gone or
+// they are old; a live writer's, and every file of another name, stay.
+TEST_F(Sts, TheNextSaveRemovesStaleTemporariesOfItsOwnOnly) {
+    Start();
+    const auto make = [&](const std::string& name) {
+        WriteFile(dir_ / name, "x");
+        return dir_ / name;
+    };
+    pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);  // a pid whose writer is gone
+    const std::string live = std::to_string(::getppid());
+    const fs::path gone = make(".SF_1.df.tmp-" + std::to_string(child) + "-3-0");
+    const fs::path running = make(".SF_1.df.tmp-" + live + "-0-0");
+    const fs::path old = make(".SF_1.df.tmp-" + live + "-1-0");
+    fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    const fs::path others[] = {make(".SF_1.df.tmp-" + std::to_string(child) + "-x-0"),
+                               make(".Log.txt.tmp-" + std::to_string(child) + "-0-0"),
+                               make("SF_1.df.tmp-" + std::to_string(child) + "-0-0"), make("notes.txt")};
+    STS::CI->SaveGame();
+    EXPECT_FALSE(fs::exists(gone));
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_TRUE(fs::exists(running));
+    for (const fs::path& p : others) EXPECT_TRUE(fs::exists(p)) << p;
+    EXPECT_TRUE(fs::exists(SaveFile()));
 }
 
 TEST_F(Sts, AFailedWriteIsLoggedAndTheNextSaveTriesAgain) {
@@ -420,7 +620,7 @@ TEST_F(Sts, ASaveFileThatCannotBeReadAtAllIsNeitherKeptNorReplaced) {
     EXPECT_TRUE(log_.Contains("error in loading"));
     STS::CI->SaveGame();  // it cannot be copied aside, so it is not replaced either
     EXPECT_TRUE(fs::is_directory(SaveFile()));
-    EXPECT_FALSE(fs::exists(KeptFile()));
+    EXPECT_TRUE(Kept().empty());
     EXPECT_FALSE(STS::Saving);
 }
 
@@ -431,14 +631,11 @@ TEST_F(Sts, ASaveFileThatCannotBeReadAtAllIsNeitherKeptNorReplaced) {
 class StsRating : public Sts {
   protected:
     void SetUp() override {
-        game::MyNetwork::ResetForTests();
-        game::UiMsgResult::Result = -1;
         game::GameSettings s = game::GameSettings::Defaults();
         s.ProbeHost = "127.0.0.1";
         s.ProbePort = listener_.Ok() ? listener_.Port() : testnet::ClosedPort();
-        game::GameSettings::Set(s);
+        UseSettings(s);
     }
-    void TearDown() override { game::MyNetwork::ResetForTests(); }
 
     // A start in which the question is due (RateUs as given), with the box and the check.
     void StartWithQuestionDue(int rate_us) {
@@ -447,10 +644,8 @@ class StsRating : public Sts {
         Rec().GameLaunchCount = 3;
         Rec().RateUs = static_cast<std::uint8_t>(rate_us);
         STS::SetLevelHasSeen("9", true);
-        engine::NotifyAppQuit();
-        engine_.reset();
-        STS::ResetForTests();
-        engine_ = std::make_unique<engine::Engine>();
+        engine_->NotifyAppQuit();
+        NewEngine();
         engine::SceneContents contents;
         std::string error;
         ASSERT_TRUE(engine::ReadSceneFile(fs::path(LODESTONE_TEST_CONTENT_DIR) / "scenes/parts/MsgBox.json",
@@ -510,7 +705,7 @@ TEST_F(StsRating, LaterAsksAgainAtTheSecondQualifyingStart) {
 TEST_F(StsRating, WithoutAConnectionThePlayerIsNotAsked) {
     game::GameSettings s = game::GameSettings::Get();
     s.ProbePort = testnet::ClosedPort();
-    game::GameSettings::Set(s);
+    UseSettings(s);
     StartWithQuestionDue(0);
     engine_->RunFrames(5);
     EXPECT_FALSE(Box().ActiveSelf());

@@ -10,9 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "game/progress/game_settings.hpp"
+#include "engine/core/engine.hpp"
 #include "game/progress/my_ja.hpp"
-#include "game/progress/my_text.hpp"
+#include "game/shared/game_settings.hpp"
+#include "game/shared/my_text.hpp"
 #include "game/shared/my_utilities.hpp"
 
 namespace {
@@ -79,9 +80,10 @@ std::string Saved(const std::vector<std::pair<std::string, SerialValue>>& record
     return header;
 }
 
+// A run of its own, with the shipped settings in force.
 class ValuesToSaveTest : public ::testing::Test {
   protected:
-    void SetUp() override { game::GameSettings::Set(game::GameSettings::Defaults()); }
+    engine::Engine engine_;
 };
 
 TEST_F(ValuesToSaveTest, FreshRecordHoldsTheFirstStartValues) {
@@ -193,7 +195,8 @@ TEST_F(ValuesToSaveTest, PlainAndEncryptedRoundTrips) {
     const std::string cipher = v.SaveToString(true, 1, 0);
     EXPECT_EQ(cipher, v.SaveToString(true, 1, 0));
     EXPECT_EQ(game::MyText::AES_Decrypt(
-                  cipher, game::MyText::Base64Decode(game::GameSettings::Get().SavePassphraseBase64), 1000),
+                  cipher, game::MyText::Base64Decode(game::GameSettings::Get().SavePassphraseBase64), 1000,
+                  game::GameSettings::Get().SaveSalt),
               v.SaveToString(false, 1, 0));
 }
 
@@ -254,7 +257,8 @@ TEST_F(ValuesToSaveTest, FullRecordWithEveryLevelRoundTrips) {
     // The serialized save string inside the cipher: object string, then a 3-byte length.
     const std::string pass = game::MyText::Base64Decode(game::GameSettings::Get().SavePassphraseBase64);
     const auto password = MyUtilities::ToByteArray(SerialValue(pass));
-    const auto inner = game::MyText::AES_Decrypt(MyUtilities::StringToByteArray(cipher), *password, 1000);
+    const auto inner = game::MyText::AES_Decrypt(MyUtilities::StringToByteArray(cipher), *password, 1000,
+                                                 game::GameSettings::Get().SaveSalt);
     ASSERT_GT(inner.size(), 25u);
     EXPECT_EQ(inner[17], 6);
     EXPECT_TRUE((inner[22] & 0x80) && (inner[23] & 0x80) && !(inner[24] & 0x80));
@@ -350,7 +354,6 @@ TEST_F(ValuesToSaveTest, AnotherPassPhraseOrAnEncryptedStringReadPlainFails) {
     other.SavePassphraseBase64 = game::MyText::Base64Encode("another pass phrase, forty-two characters.");
     game::GameSettings::Set(other);
     EXPECT_THROW(v.LoadFromString(cipher, true), game::CodecError);
-    game::GameSettings::Set(game::GameSettings::Defaults());
 }
 
 TEST_F(ValuesToSaveTest, MembersReadBeforeAFaultKeepTheirNewValues) {

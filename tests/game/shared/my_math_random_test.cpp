@@ -10,6 +10,7 @@
 
 #include "game/shared/my_math.hpp"
 #include "game/shared/random_source.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace {
 
@@ -151,6 +152,42 @@ TEST(MyMathRandom, RandomExepNeverGivesTheException) {
         const double d = MyMath::RandomExep(1.0, 0.0, 0.5, false);
         ASSERT_FALSE(d > 0.46 && d < 0.54) << d;
     }
+}
+
+TEST(MyMathRandom, RandomExepOfARangeWithNothingElseGivesTheExceptionLogged) {
+    // Drawn again and again, these would never end.
+    struct IntCase {
+        int min, max, exception;
+    };
+    for (const IntCase& c :
+         {IntCase{4, 4, 4}, IntCase{kIntMax, kIntMax, kIntMax}, IntCase{kIntMax - 1, kIntMax, kIntMax - 1},
+          IntCase{kIntMin, kIntMin, kIntMin}}) {
+        testsupport::LogCapture log;
+        EXPECT_EQ(MyMath::RandomExep(c.min, c.max, c.exception), c.exception) << c.min << ".." << c.max;
+        EXPECT_EQ(log.Messages(engine::LogKind::Error).size(), 1u) << c.min << ".." << c.max;
+        EXPECT_TRUE(log.Contains("MyMath.RandomExep"));
+    }
+    testsupport::LogCapture log;
+    EXPECT_EQ(MyMath::RandomExep(2.0f, 2.0f, 2.0f, true), 2.0f);
+    EXPECT_EQ(MyMath::RandomExep(2.0f, 2.0f, 2.01f, false), 2.0f);
+    EXPECT_EQ(MyMath::RandomExep(-3.0, -3.0, -3.0, true), -3.0);
+    EXPECT_EQ(log.Messages(engine::LogKind::Error).size(), 3u);
+    // A one-value range of another value is no fault.
+    log.Clear();
+    EXPECT_EQ(MyMath::RandomExep(4, 4, 5), 4);
+    EXPECT_EQ(MyMath::RandomExep(2.0f, 2.0f, 7.0f, false), 2.0f);
+    EXPECT_TRUE(log.Entries().empty());
+}
+
+TEST(MyMathRandom, RandomExepOfARangeInsideTheToleranceEndsLogged) {
+    // Every value of 10..10.1 is within 2.5 % of 10: no draw is ever acceptable.
+    testsupport::LogCapture log;
+    const float f = MyMath::RandomExep(10.0f, 10.1f, 10.0f, false);
+    EXPECT_GE(f, 10.0f);
+    EXPECT_LT(f, 10.1f);
+    const double d = MyMath::RandomExep(5.0, 5.01, 5.0, false);
+    EXPECT_GE(d, 5.0);
+    EXPECT_EQ(log.Messages(engine::LogKind::Error).size(), 2u);
 }
 
 TEST(MyMathRandom, VariationsComeFromTheEngineSourceNotTheSharedOne) {

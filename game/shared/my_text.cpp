@@ -1,6 +1,6 @@
 // The save file's cipher (on OpenSSL), Base64 of texts, version numbers, text cuts and random texts.
 
-#include "game/progress/my_text.hpp"
+#include "game/shared/my_text.hpp"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -14,7 +14,6 @@
 #include <memory>
 #include <optional>
 
-#include "game/progress/game_settings.hpp"
 #include "game/shared/my_math.hpp"
 #include "game/shared/my_utilities.hpp"
 
@@ -36,14 +35,31 @@ struct KeyAndIv {
     const unsigned char* Iv() const { return bytes.data() + kKeySize; }
 };
 
-void Derive(KeyAndIv& out, std::span<const std::uint8_t> password, int iterations) {
+// The algorithms, looked up once: OpenSSL would otherwise look them up by name on every call,
+// which costs a save a tenth of its key derivation. They stay for the life of the program.
+const EVP_MD* Sha1() {
+    static const EVP_MD* const md = [] {
+        const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+        return fetched ? fetched : EVP_sha1();
+    }();
+    return md;
+}
+
+const EVP_CIPHER* Aes128Cbc() {
+    static const EVP_CIPHER* const cipher = [] {
+        const EVP_CIPHER* fetched = EVP_CIPHER_fetch(nullptr, "AES-128-CBC", nullptr);
+        return fetched ? fetched : EVP_aes_128_cbc();
+    }();
+    return cipher;
+}
+
+void Derive(KeyAndIv& out, std::span<const std::uint8_t> password, int iterations, const CipherSalt& salt) {
     if (iterations < 1)
         throw CodecError("cipher: the iteration count must be 1 or more, not " + std::to_string(iterations));
     if (password.size() > static_cast<std::size_t>(INT_MAX))
         throw CodecError("cipher: the password is too long");
-    const std::array<std::uint8_t, 8>& salt = GameSettings::Get().SaveSalt;
     if (PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(password.data()), static_cast<int>(password.size()),
-                          salt.data(), static_cast<int>(salt.size()), iterations, EVP_sha1(),
+                          salt.data(), static_cast<int>(salt.size()), iterations, Sha1(),
                           static_cast<int>(out.bytes.size()), out.bytes.data()) != 1)
         throw CodecError("cipher: the key derivation failed");
 }
@@ -53,12 +69,13 @@ struct CipherCtxFree {
 };
 
 std::vector<std::uint8_t> RunCipher(bool encrypt, std::span<const std::uint8_t> bytes,
-                                    std::span<const std::uint8_t> password, int iterations) {
+                                    std::span<const std::uint8_t> password, int iterations,
+                                    const CipherSalt& salt) {
     KeyAndIv secret;
-    Derive(secret, password, iterations);
+    Derive(secret, password, iterations, salt);
     std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(EVP_CIPHER_CTX_new());
     // PKCS#7 padding is the context's default.
-    if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, secret.Key(), secret.Iv(),
+    if (!ctx || EVP_CipherInit_ex(ctx.get(), Aes128Cbc(), nullptr, secret.Key(), secret.Iv(),
                                   encrypt ? 1 : 0) != 1)
         throw CodecError("cipher: AES could not be set up");
     std::vector<std::uint8_t> out(bytes.size() + kBlockSize);
@@ -119,27 +136,29 @@ static_assert(kRandomTable.size() == 91);
 }  // namespace
 
 std::vector<std::uint8_t> MyText::AES_Encrypt(std::span<const std::uint8_t> bytes,
-                                              std::span<const std::uint8_t> password, int SaltIteration) {
-    return RunCipher(true, bytes, password, SaltIteration);
+                                              std::span<const std::uint8_t> password, int SaltIteration,
+                                              const CipherSalt& salt) {
+    return RunCipher(true, bytes, password, SaltIteration, salt);
 }
 
 std::vector<std::uint8_t> MyText::AES_Decrypt(std::span<const std::uint8_t> bytes,
-                                              std::span<const std::uint8_t> password, int SaltIteration) {
+                                              std::span<const std::uint8_t> password, int SaltIteration,
+                                              const CipherSalt& salt) {
     if (bytes.empty() || bytes.size() % kBlockSize != 0)
         throw CodecError("cipher: " + std::to_string(bytes.size()) + " bytes are not whole 16-byte blocks");
-    return RunCipher(false, bytes, password, SaltIteration);
+    return RunCipher(false, bytes, password, SaltIteration, salt);
 }
 
-std::string MyText::AES_Encrypt(std::string_view ToBeEncrypted, std::string_view Password,
-                                int SaltIteration) {
+std::string MyText::AES_Encrypt(std::string_view ToBeEncrypted, std::string_view Password, int SaltIteration,
+                                const CipherSalt& salt) {
     return MyUtilities::ByteArrayToString(
-        AES_Encrypt(SerializedText(ToBeEncrypted), SerializedText(Password), SaltIteration));
+        AES_Encrypt(SerializedText(ToBeEncrypted), SerializedText(Password), SaltIteration, salt));
 }
 
-std::string MyText::AES_Decrypt(std::string_view ToBeDecrypted, std::string_view password,
-                                int SaltIteration) {
-    const std::vector<std::uint8_t> plain =
-        AES_Decrypt(MyUtilities::StringToByteArray(ToBeDecrypted), SerializedText(password), SaltIteration);
+std::string MyText::AES_Decrypt(std::string_view ToBeDecrypted, std::string_view password, int SaltIteration,
+                                const CipherSalt& salt) {
+    const std::vector<std::uint8_t> plain = AES_Decrypt(MyUtilities::StringToByteArray(ToBeDecrypted),
+                                                        SerializedText(password), SaltIteration, salt);
     return MyUtilities::FromByteArrayAs<std::string>(plain);
 }
 

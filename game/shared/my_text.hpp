@@ -8,6 +8,7 @@
 // Everything here is stateless and may be called from any thread, except the random helpers, which
 // draw from MyMath's shared source and so belong to the main thread.
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <stdexcept>
@@ -24,6 +25,10 @@ struct CodecError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The cipher's fixed salt: 8 bytes, the same for encryption and decryption (the game's comes from
+// its settings, GameSettings::SaveSalt).
+using CipherSalt = std::array<std::uint8_t, 8>;
+
 // The kinds of value that the serializer writes and reads back: a text, a 32-bit integer, a single
 // and a double float, a bool and an unsigned byte.
 using SerialValue = std::variant<std::string, std::int32_t, float, double, bool, std::uint8_t>;
@@ -38,23 +43,25 @@ class MyText {
 
     // ---- The cipher -----------------------------------------------------------------------------
     // AES-128 in CBC mode with PKCS#7 padding. Key and IV are the first and second 16 bytes of one
-    // 32-byte PBKDF2-HMAC-SHA1 derivation over the password bytes, with the save salt of the game's
-    // settings (GameSettings::Get().SaveSalt) and SaltIteration rounds. The same input always gives
-    // the same cipher text. SaltIteration must be 1 or more. A cipher text that is empty, not a whole
-    // number of blocks or badly padded after decryption throws CodecError.
+    // 32-byte PBKDF2-HMAC-SHA1 derivation over the password bytes, with the given salt and
+    // SaltIteration rounds. The same input always gives the same cipher text. SaltIteration must be
+    // 1 or more. A cipher text that is empty, not a whole number of blocks or badly padded after
+    // decryption throws CodecError.
     static std::vector<std::uint8_t> AES_Encrypt(std::span<const std::uint8_t> bytes,
-                                                 std::span<const std::uint8_t> password, int SaltIteration);
+                                                 std::span<const std::uint8_t> password, int SaltIteration,
+                                                 const CipherSalt& salt);
     static std::vector<std::uint8_t> AES_Decrypt(std::span<const std::uint8_t> bytes,
-                                                 std::span<const std::uint8_t> password, int SaltIteration);
+                                                 std::span<const std::uint8_t> password, int SaltIteration,
+                                                 const CipherSalt& salt);
 
     // The text forms: what is encrypted is the serialized text (MyUtilities::ToByteArray, an
     // object-string stream) under the serialized password, and the cipher text is given as Base64.
     // Decryption reads the result back as a serialized text; a wrong password or a damaged cipher
     // text throws CodecError (a padding error or a bad stream), it never returns a text.
     static std::string AES_Encrypt(std::string_view ToBeEncrypted, std::string_view Password,
-                                   int SaltIteration);
+                                   int SaltIteration, const CipherSalt& salt);
     static std::string AES_Decrypt(std::string_view ToBeDecrypted, std::string_view password,
-                                   int SaltIteration);
+                                   int SaltIteration, const CipherSalt& salt);
 
     // ---- Base64 of texts --------------------------------------------------------------------------
     // Standard Base64 of the text's UTF-8 bytes, and back (the rules of MyUtilities::StringToByteArray:

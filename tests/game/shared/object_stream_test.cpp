@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/progress/my_text.hpp"
+#include "game/shared/my_text.hpp"
 #include "game/shared/my_utilities.hpp"
 
 namespace {
@@ -256,7 +256,7 @@ TEST(Base64, RefusesBadTexts) {
         EXPECT_THROW(MyUtilities::StringToByteArray(bad), CodecError) << bad;
 }
 
-TEST(Base64, LongDataCrossesTheDecoderChunks) {
+TEST(Base64, LongDataRoundTrips) {
     Bytes big(3 * (std::size_t{1} << 20) + 7);
     for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 7 + (i >> 9));
     const std::string text = MyUtilities::ByteArrayToString(big);

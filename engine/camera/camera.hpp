@@ -1,7 +1,9 @@
 #pragma once
-// Camera: an orthographic view of the picture plane. It looks down the Z axis from its
-// object's position (rotation is not taken into account: the game's cameras never turn) and
-// shows OrthographicSize world units above and below its centre, Aspect times as wide as high.
+// Camera: an orthographic view of the picture plane. Touch input maps the finger's screen
+// points into the world through it and the renderer draws through it, so it stands below both.
+// It looks down the Z axis from its object's position (rotation is not taken into account: the
+// game's cameras never turn) and shows OrthographicSize world units above and below its centre,
+// Aspect times as wide as high.
 //
 // Screen points are pixels of a screen ScreenSize big, from its bottom-left corner; viewport
 // points run 0..1 across the same screen. The phone's screen is 9:16 upright by default.

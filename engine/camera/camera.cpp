@@ -1,10 +1,10 @@
-#include "engine/render/camera.hpp"
+#include "engine/camera/camera.hpp"
 
+#include "engine/camera/register_types.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/reflect/type_registry.hpp"
-#include "engine/render/register_types.hpp"
 
 namespace engine {
 
@@ -19,7 +19,7 @@ void DeclareCamera(TypeBuilder<Camera>& t) {
 
 }  // namespace
 
-void RegisterCameraTypes() {
+void camera::RegisterCameraTypes() {
     RegisterComponent<Camera>("Camera", &DeclareCamera);
 }
 

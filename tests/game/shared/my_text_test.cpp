@@ -1,6 +1,6 @@
 // The save cipher against vectors made with an independent PBKDF2 and AES, its refusals, Base64 of
 // texts, version numbers, the text cut, the date text and the random texts.
-#include "game/progress/my_text.hpp"
+#include "game/shared/my_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "game/progress/game_settings.hpp"
+#include "game/shared/game_settings.hpp"
 #include "game/shared/my_math.hpp"
 #include "game/shared/my_utilities.hpp"
 
@@ -37,13 +37,8 @@ Bytes Hex(std::string_view hex) {
 
 class Cipher : public ::testing::Test {
   protected:
-    void SetUp() override { GameSettings::Set(GameSettings::Defaults()); }
-    void TearDown() override { GameSettings::Set(GameSettings::Defaults()); }
-    static void UseSalt(const std::array<std::uint8_t, 8>& salt) {
-        GameSettings s = GameSettings::Defaults();
-        s.SaveSalt = salt;
-        GameSettings::Set(s);
-    }
+    void UseSalt(const std::array<std::uint8_t, 8>& salt) { salt_ = salt; }
+    game::CipherSalt salt_ = GameSettings::Defaults().SaveSalt;
 };
 
 // Made with Python's hashlib.pbkdf2_hmac and the cryptography package from the serialized text and
@@ -76,8 +71,8 @@ const TextVector kTextVectors[] = {
 TEST_F(Cipher, TextsMatchTheIndependentVectors) {
     for (const TextVector& v : kTextVectors) {
         UseSalt(v.other_salt ? kOtherSalt : GameSettings::Defaults().SaveSalt);
-        EXPECT_EQ(MyText::AES_Encrypt(v.text, v.password, v.iterations), v.cipher) << v.text;
-        EXPECT_EQ(MyText::AES_Decrypt(v.cipher, v.password, v.iterations), v.text) << v.text;
+        EXPECT_EQ(MyText::AES_Encrypt(v.text, v.password, v.iterations, salt_), v.cipher) << v.text;
+        EXPECT_EQ(MyText::AES_Decrypt(v.cipher, v.password, v.iterations, salt_), v.text) << v.text;
     }
 }
 
@@ -99,30 +94,32 @@ TEST_F(Cipher, BytesMatchTheIndependentVectors) {
     };
     for (const ByteVector& v : vectors) {
         UseSalt(v.other_salt ? kOtherSalt : GameSettings::Defaults().SaveSalt);
-        EXPECT_EQ(MyText::AES_Encrypt(Hex(v.plain), Hex(v.password), v.iterations), Hex(v.cipher)) << v.plain;
-        EXPECT_EQ(MyText::AES_Decrypt(Hex(v.cipher), Hex(v.password), v.iterations), Hex(v.plain)) << v.plain;
+        EXPECT_EQ(MyText::AES_Encrypt(Hex(v.plain), Hex(v.password), v.iterations, salt_), Hex(v.cipher))
+            << v.plain;
+        EXPECT_EQ(MyText::AES_Decrypt(Hex(v.cipher), Hex(v.password), v.iterations, salt_), Hex(v.plain))
+            << v.plain;
     }
 }
 
 TEST_F(Cipher, SameTextTwiceGivesTheSameCipherText) {
-    const std::string a = MyText::AES_Encrypt("a save string", kShippedPhrase, 1000);
-    EXPECT_EQ(MyText::AES_Encrypt("a save string", kShippedPhrase, 1000), a);
-    EXPECT_NE(MyText::AES_Encrypt("a save strinG", kShippedPhrase, 1000), a);
+    const std::string a = MyText::AES_Encrypt("a save string", kShippedPhrase, 1000, salt_);
+    EXPECT_EQ(MyText::AES_Encrypt("a save string", kShippedPhrase, 1000, salt_), a);
+    EXPECT_NE(MyText::AES_Encrypt("a save strinG", kShippedPhrase, 1000, salt_), a);
 }
 
 TEST_F(Cipher, AnotherPassPhraseSaltOrCountFails) {
-    const std::string cipher = MyText::AES_Encrypt("a save string", kShippedPhrase, 1000);
-    EXPECT_THROW(MyText::AES_Decrypt(cipher, "another phrase", 1000), CodecError);
-    EXPECT_THROW(MyText::AES_Decrypt(cipher, kShippedPhrase, 999), CodecError);
+    const std::string cipher = MyText::AES_Encrypt("a save string", kShippedPhrase, 1000, salt_);
+    EXPECT_THROW(MyText::AES_Decrypt(cipher, "another phrase", 1000, salt_), CodecError);
+    EXPECT_THROW(MyText::AES_Decrypt(cipher, kShippedPhrase, 999, salt_), CodecError);
     UseSalt(kOtherSalt);
-    EXPECT_THROW(MyText::AES_Decrypt(cipher, kShippedPhrase, 1000), CodecError);
+    EXPECT_THROW(MyText::AES_Decrypt(cipher, kShippedPhrase, 1000, salt_), CodecError);
 }
 
 TEST_F(Cipher, DamagedCipherTextsFail) {
-    const std::string cipher = MyText::AES_Encrypt("a save string", "pw", 10);
+    const std::string cipher = MyText::AES_Encrypt("a save string", "pw", 10, salt_);
     Bytes bytes = MyUtilities::StringToByteArray(cipher);
-    const auto decrypt = [](const Bytes& b) {
-        return MyText::AES_Decrypt(MyUtilities::ByteArrayToString(b), "pw", 10);
+    const auto decrypt = [this](const Bytes& b) {
+        return MyText::AES_Decrypt(MyUtilities::ByteArrayToString(b), "pw", 10, salt_);
     };
     ASSERT_EQ(decrypt(bytes), "a save string");
 
@@ -135,15 +132,15 @@ TEST_F(Cipher, DamagedCipherTextsFail) {
     EXPECT_THROW(decrypt(Bytes(bytes.begin(), bytes.end() - 1)), CodecError);
     EXPECT_THROW(decrypt(Bytes(bytes.begin(), bytes.end() - 16)), CodecError);
     EXPECT_THROW(decrypt(Bytes{}), CodecError);
-    EXPECT_THROW(MyText::AES_Decrypt(cipher.substr(1), "pw", 10), CodecError);  // not Base64 any more
+    EXPECT_THROW(MyText::AES_Decrypt(cipher.substr(1), "pw", 10, salt_), CodecError);  // not Base64 any more
 
     // Well padded, but what was encrypted is no serialized text.
     const std::string bare = MyUtilities::ByteArrayToString(
-        MyText::AES_Encrypt(Bytes{'h', 'i'}, *MyUtilities::ToByteArray(std::string("pw")), 10));
-    EXPECT_THROW(MyText::AES_Decrypt(bare, "pw", 10), CodecError);
+        MyText::AES_Encrypt(Bytes{'h', 'i'}, *MyUtilities::ToByteArray(std::string("pw")), 10, salt_));
+    EXPECT_THROW(MyText::AES_Decrypt(bare, "pw", 10, salt_), CodecError);
 
-    EXPECT_THROW(MyText::AES_Encrypt("text", "pw", 0), CodecError);
-    EXPECT_THROW(MyText::AES_Decrypt(cipher, "pw", -1), CodecError);
+    EXPECT_THROW(MyText::AES_Encrypt("text", "pw", 0, salt_), CodecError);
+    EXPECT_THROW(MyText::AES_Decrypt(cipher, "pw", -1, salt_), CodecError);
 }
 
 TEST(MyTextBase64, TextsAreTheirUtf8Bytes) {

@@ -1,6 +1,7 @@
 #pragma once
-// The inside of Physics2D, shared by the .cpp files of this folder only (it brings Box2D in;
-// nothing outside engine/physics includes it).
+// The inside of Physics2D and of its components, shared by the .cpp files of engine/physics
+// only: it brings Box2D in, which nothing outside this folder sees (the public headers keep
+// the library's pointers opaque).
 
 #include <box2d/box2d.h>
 
@@ -24,6 +25,49 @@ inline Vec2 FromB2(const b2Vec2& v) {
 }
 // The rotation about z of a world rotation, in radians.
 float AngleOf(const Quat& q);
+
+inline b2Body* BodyOf(const BodyLink& link) {
+    return static_cast<b2Body*>(link.body);
+}
+
+namespace detail {
+
+// The library's objects behind the components' opaque pointers.
+struct Access {
+    static b2Body* Body(const Rigidbody2D& r) { return BodyOf(r.link_); }
+    static b2Joint* Joint(const Joint2D& j) { return static_cast<b2Joint*>(j.joint_); }
+};
+
+// Adds a collider's shapes to a body, all with the collider's common settings.
+class ShapeMaker {
+  public:
+    ShapeMaker(b2Body& body, b2FixtureDef& def, Vec2 scale) : body_(body), def_(def), scale_(scale) {}
+    // The object's world scale, which sizes are multiplied by.
+    Vec2 Scale() const { return scale_; }
+    void Add(const b2Shape& shape) {
+        def_.shape = &shape;
+        b2Fixture* f = body_.CreateFixture(&def_);
+        if (!first_) first_ = f;
+    }
+    // The first shape added, or nullptr when the fields made none.
+    b2Fixture* First() const { return first_; }
+
+  private:
+    b2Body& body_;
+    b2FixtureDef& def_;
+    Vec2 scale_;
+    b2Fixture* first_ = nullptr;
+};
+
+// The two bodies a joint joins (b is the world's ground body when there is no connected
+// body), and the joint once made.
+struct JointMaker {
+    b2Body& a;
+    b2Body& b;
+    b2Joint* made = nullptr;
+};
+
+}  // namespace detail
 
 struct Physics2D::Impl : b2ContactListener, b2ContactFilter, b2DestructionListener {
     // A body whose pose is kept in step with its object's transform. Both sides remember the
@@ -71,6 +115,12 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter, b2DestructionListen
     // Ends (and hands out Exit for) every pair of a collider that leaves the world.
     void ForgetCollider(const Collider2D& collider);
 
+    // Colliders between OnEnable and OnDisable; those whose fields changed are made anew before
+    // a step.
+    void AddLiveCollider(Collider2D& collider);
+    void RemoveLiveCollider(Collider2D& collider);
+    void RebuildChangedColliders();
+
     void PushTransforms();
     void PullTransforms();
     void HandOutContacts();
@@ -104,6 +154,8 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter, b2DestructionListen
     std::vector<Pair> pairs;
     PairIndex pair_index;
     std::size_t ended_pairs = 0;  // in `pairs`, waiting for compaction
+    std::vector<Collider2D*> live_colliders;
+    std::vector<Ref<Collider2D>> changed;  // kept for its capacity
     std::vector<Joint2D*> joints;
     std::vector<Joint2D*> broken;
     b2Body* ground = nullptr;  // the world's fixed point for joints without a connected body

@@ -3,13 +3,12 @@
 // written and read here byte for byte; the reader is strict because it faces whatever lies in the
 // player's data folder.
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <span>
@@ -17,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-#include "game/progress/my_text.hpp"
+#include "game/shared/my_text.hpp"
 #include "game/shared/my_utilities.hpp"
 
 namespace game {
@@ -72,7 +71,8 @@ void PutLengthPrefixed(std::vector<std::uint8_t>& out, std::string_view text) {
         n >>= 7;
     }
     out.push_back(static_cast<std::uint8_t>(n));
-    out.insert(out.end(), text.begin(), text.end());
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    out.insert(out.end(), bytes, bytes + text.size());
 }
 
 std::uint64_t ValueBits(const SerialValue& value) {
@@ -181,7 +181,7 @@ class StreamReader {
             }
         }
         const auto text = Take(length, what);
-        return std::string(text.begin(), text.end());
+        return std::string(reinterpret_cast<const char*>(text.data()), text.size());
     }
 
   private:
@@ -281,66 +281,138 @@ SerialValue MyUtilities::StringToObject(std::string_view base64) {
 }
 
 // ---- Base64 ----------------------------------------------------------------------------------------
-// OpenSSL does the bit work a block at a time (its lengths are ints, hence the chunks); the rules
-// for what a valid text is are ours and are checked before anything is decoded.
-
-namespace {
-
-constexpr std::size_t kChunkGroups = std::size_t{1} << 20;  // 3 MiB of bytes, 4 MiB of text
-
-bool IsBase64Space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-bool IsBase64Digit(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
-}
-
-}  // namespace
-
+// Twelve bits at a time, two digits per look-up: a save encodes some 55 KB of Base64.
 std::string MyUtilities::ByteArrayToString(std::span<const std::uint8_t> bytes) {
+    static constexpr std::string_view kDigits =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static constexpr auto kPairs = [] {
+        std::array<char, 2 * 4096> t{};
+        for (std::size_t i = 0; i < 4096; ++i) {
+            t[2 * i] = kDigits[i >> 6];
+            t[2 * i + 1] = kDigits[i & 63];
+        }
+        return t;
+    }();
     std::string out((bytes.size() + 2) / 3 * 4, '\0');
-    std::size_t written = 0;
-    for (std::size_t at = 0; at < bytes.size(); at += 3 * kChunkGroups) {
-        const std::size_t n = std::min(bytes.size() - at, 3 * kChunkGroups);
-        const int made = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data() + written),
-                                         bytes.data() + at, static_cast<int>(n));
-        assert(made == static_cast<int>((n + 2) / 3 * 4));
-        written += static_cast<std::size_t>(made);
+    char* w = out.data();
+    const std::uint8_t* p = bytes.data();
+    std::size_t left = bytes.size();
+    for (; left >= 3; left -= 3, p += 3, w += 4) {
+        const std::uint32_t group = std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+        std::memcpy(w, &kPairs[2 * (group >> 12)], 2);
+        std::memcpy(w + 2, &kPairs[2 * (group & 0xFFF)], 2);
     }
-    assert(written == out.size());
+    if (left > 0) {
+        const std::uint32_t group = std::uint32_t{p[0]} << 16 | (left == 2 ? std::uint32_t{p[1]} << 8 : 0);
+        w[0] = kDigits[group >> 18];
+        w[1] = kDigits[(group >> 12) & 63];
+        w[2] = left == 2 ? kDigits[(group >> 6) & 63] : '=';
+        w[3] = '=';
+    }
     return out;
 }
 
+// One pass over the text, a table per character: the save file's load decodes some 30 KB of it.
 std::vector<std::uint8_t> MyUtilities::StringToByteArray(std::string_view text) {
-    std::string digits;
-    digits.reserve(text.size());
-    for (char c : text)
-        if (!IsBase64Space(c)) digits.push_back(c);
-    if (digits.size() % 4 != 0)
-        throw CodecError("Base64: " + std::to_string(digits.size()) +
+    static constexpr std::int8_t kSpace = -2, kFill = -3, kOther = -1;
+    static constexpr auto kValue = [] {
+        std::array<std::int8_t, 256> t{};
+        t.fill(kOther);
+        for (int i = 0; i < 26; ++i) {
+            t['A' + i] = static_cast<std::int8_t>(i);
+            t['a' + i] = static_cast<std::int8_t>(26 + i);
+        }
+        for (int i = 0; i < 10; ++i) t['0' + i] = static_cast<std::int8_t>(52 + i);
+        t['+'] = 62;
+        t['/'] = 63;
+        t['='] = kFill;
+        for (char c : {' ', '\t', '\n', '\r'}) t[static_cast<unsigned char>(c)] = kSpace;
+        return t;
+    }();
+    const auto value = [&](char c) { return kValue[static_cast<unsigned char>(c)]; };
+
+    // The usual text, as the game writes it: digits, at most two "=" at the very end, no spaces. It
+    // decodes in one pass; every digit's value has its top bit clear and everything else's set, so
+    // the OR of all values says at the end whether it was such a text. Any other text goes the
+    // careful way below, which also says what is wrong with it.
+    if (text.size() % 4 == 0) {
+        std::size_t fill = 0;
+        while (fill < 2 && fill < text.size() && text[text.size() - 1 - fill] == '=') ++fill;
+        std::vector<std::uint8_t> out(text.size() / 4 * 3 - fill);
+        const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+        std::uint8_t* w = out.data();
+        std::size_t left = text.size() - fill;
+        std::uint32_t any = 0;
+        for (; left >= 4; left -= 4, p += 4, w += 3) {
+            const std::uint32_t a = static_cast<std::uint8_t>(kValue[p[0]]),
+                                b = static_cast<std::uint8_t>(kValue[p[1]]),
+                                c = static_cast<std::uint8_t>(kValue[p[2]]),
+                                d = static_cast<std::uint8_t>(kValue[p[3]]);
+            any |= a | b | c | d;
+            const std::uint32_t group = a << 18 | b << 12 | c << 6 | d;
+            w[0] = static_cast<std::uint8_t>(group >> 16);
+            w[1] = static_cast<std::uint8_t>(group >> 8);
+            w[2] = static_cast<std::uint8_t>(group);
+        }
+        // The last group's fill: its bits beyond the last whole byte are dropped.
+        if (left > 0) {
+            std::uint32_t group = 0;
+            for (std::size_t i = 0; i < left; ++i) {
+                const std::uint32_t v = static_cast<std::uint8_t>(kValue[p[i]]);
+                any |= v;
+                group |= v << (18 - 6 * i);
+            }
+            w[0] = static_cast<std::uint8_t>(group >> 16);
+            if (left == 3) w[1] = static_cast<std::uint8_t>(group >> 8);
+        }
+        if ((any & 0x80) == 0) return out;
+    }
+
+    std::size_t count = 0;  // everything but spaces
+    for (char c : text) count += value(c) != kSpace;
+    if (count % 4 != 0)
+        throw CodecError("Base64: " + std::to_string(count) +
                          " characters (without spaces) are not whole groups of four");
     std::size_t fill = 0;
-    while (fill < 2 && fill < digits.size() && digits[digits.size() - 1 - fill] == '=') ++fill;
-    for (std::size_t i = 0; i + fill < digits.size(); ++i) {
-        if (!IsBase64Digit(digits[i])) {
-            const auto c = static_cast<unsigned char>(digits[i]);
-            throw CodecError(c == '=' ? "Base64: \"=\" before the end of the text"
-                                      : "Base64: character " + std::to_string(c) + " is not a Base64 digit");
+    for (std::size_t i = text.size(); i-- > 0 && fill < 2 && fill < count;) {
+        const std::int8_t v = value(text[i]);
+        if (v == kSpace) continue;
+        if (v != kFill) break;
+        ++fill;
+    }
+
+    std::vector<std::uint8_t> out(count / 4 * 3 - fill);
+    const std::size_t digits = count - fill;
+    std::size_t seen = 0, written = 0;
+    std::uint32_t group = 0;
+    int in_group = 0;
+    for (char c : text) {
+        if (seen == digits) break;
+        const std::int8_t v = value(c);
+        if (v == kSpace) continue;
+        if (v < 0) {
+            const auto code = static_cast<unsigned char>(c);
+            throw CodecError(c == '='
+                                 ? "Base64: \"=\" before the end of the text"
+                                 : "Base64: character " + std::to_string(code) + " is not a Base64 digit");
+        }
+        group = group << 6 | static_cast<std::uint32_t>(v);
+        ++seen;
+        if (++in_group == 4) {
+            out[written++] = static_cast<std::uint8_t>(group >> 16);
+            out[written++] = static_cast<std::uint8_t>(group >> 8);
+            out[written++] = static_cast<std::uint8_t>(group);
+            group = 0;
+            in_group = 0;
         }
     }
-    std::vector<std::uint8_t> out(digits.size() / 4 * 3);
-    std::size_t written = 0;
-    for (std::size_t at = 0; at < digits.size(); at += 4 * kChunkGroups) {
-        const std::size_t n = std::min(digits.size() - at, 4 * kChunkGroups);
-        const int made =
-            EVP_DecodeBlock(out.data() + written, reinterpret_cast<const unsigned char*>(digits.data() + at),
-                            static_cast<int>(n));
-        if (made != static_cast<int>(n / 4 * 3)) throw CodecError("Base64: the text could not be decoded");
-        written += static_cast<std::size_t>(made);
+    // The last group's fill: its bits beyond the last whole byte are dropped.
+    if (fill > 0) {
+        group <<= 6 * fill;
+        out[written++] = static_cast<std::uint8_t>(group >> 16);
+        if (fill == 1) out[written++] = static_cast<std::uint8_t>(group >> 8);
     }
-    // The decoder counts each "=" as a zero byte.
-    out.resize(out.size() - fill);
+    assert(written == out.size());
     return out;
 }
 

@@ -1,28 +1,22 @@
-#include "game/progress/game_settings.hpp"
+#include "game/shared/game_settings.hpp"
 
 #include <charconv>
 #include <cstdlib>
-#include <mutex>
 #include <optional>
 
 #include "engine/core/engine.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/sceneio/scene_manager.hpp"
 #include "engine/sceneio/settings_file.hpp"
+#include "game/shared/my_text.hpp"
 
 namespace game {
 namespace {
 
-std::optional<GameSettings>& Current() {
-    static std::optional<GameSettings> current;
-    return current;
-}
-
-// The codecs may run on any thread and read the salt through Get(): the first read is guarded.
-std::mutex& CurrentMutex() {
-    static std::mutex m;
-    return m;
-}
+// What an engine holds: the settings once read.
+struct InForce {
+    std::optional<GameSettings> settings;
+};
 
 bool ParseSalt(std::string_view hex, std::array<std::uint8_t, 8>& out) {
     if (hex.size() != 16) return false;
@@ -33,6 +27,15 @@ bool ParseSalt(std::string_view hex, std::array<std::uint8_t, 8>& out) {
     }
     out = bytes;
     return true;
+}
+
+bool IsBase64(std::string_view text) {
+    try {
+        (void)MyText::Base64Decode(text);
+        return true;
+    } catch (const CodecError&) {
+        return false;
+    }
 }
 
 // The file's value, then the environment's, for one setting.
@@ -52,8 +55,10 @@ class Source {
     engine::SettingsMap file_;
 };
 
-GameSettings Read(const std::filesystem::path& content_dir) {
-    GameSettings s = GameSettings::Defaults();
+}  // namespace
+
+GameSettings GameSettings::Read(const std::filesystem::path& content_dir) {
+    GameSettings s = Defaults();
     engine::SettingsMap file;
     const std::filesystem::path path = content_dir / "settings.json";
     std::error_code ec;
@@ -62,7 +67,13 @@ GameSettings Read(const std::filesystem::path& content_dir) {
         if (!engine::ReadSettingsFile(path, file, &error)) engine::LogError("Settings: {}", error);
     }
     const Source src(std::move(file));
-    src.Text("save.passphrase_base64", "LODESTONE_SAVE_PASSPHRASE_BASE64", s.SavePassphraseBase64);
+    // A pass phrase that cannot be decoded would fail every save of the run: it is refused here.
+    if (auto pass = src.Find("save.passphrase_base64", "LODESTONE_SAVE_PASSPHRASE_BASE64")) {
+        if (IsBase64(*pass))
+            s.SavePassphraseBase64 = *pass;
+        else
+            engine::LogError("Settings: save.passphrase_base64: not Base64; the shipped pass phrase stays");
+    }
     if (auto salt = src.Find("save.salt_hex", "LODESTONE_SAVE_SALT_HEX");
         salt && !ParseSalt(*salt, s.SaveSalt))
         engine::LogError("Settings: save.salt_hex: expected 16 hex digits; the shipped salt stays");
@@ -78,13 +89,11 @@ GameSettings Read(const std::filesystem::path& content_dir) {
         if (r.ec == std::errc() && r.ptr == port->data() + port->size() && value > 0 && value < 65536)
             s.ProbePort = static_cast<std::uint16_t>(value);
         else
-            engine::LogError("Settings: connectivity.probe_port: \"{}\" is not a port; {} stays", *port,
+            engine::LogError("Settings: connectivity.probe_port: not a port from 1 to 65535; {} stays",
                              s.ProbePort);
     }
     return s;
 }
-
-}  // namespace
 
 GameSettings GameSettings::Defaults() {
     GameSettings s;
@@ -101,25 +110,31 @@ GameSettings GameSettings::Defaults() {
 }
 
 const GameSettings& GameSettings::Get() {
-    std::lock_guard lock(CurrentMutex());
-    if (!Current()) {
-        const std::filesystem::path dir = engine::Engine::HasCurrent()
-                                              ? engine::SceneManager::Current().ContentDir()
-                                              : std::filesystem::path("content");
-        Current() = Read(dir);
+    if (!engine::Engine::HasCurrent()) {
+        static const GameSettings shipped = Defaults();
+        return shipped;
     }
-    return *Current();
+    engine::Engine& running = engine::Engine::Current();
+    InForce& in_force = running.Attached<InForce>();
+    if (!in_force.settings) in_force.settings = Read(engine::SceneManager::Of(running).ContentDir());
+    return *in_force.settings;
 }
 
 const GameSettings& GameSettings::Reload(const std::filesystem::path& content_dir) {
     GameSettings read = Read(content_dir);
-    std::lock_guard lock(CurrentMutex());
-    Current() = std::move(read);
-    return *Current();
+    if (!engine::Engine::HasCurrent()) return Get();
+    InForce& in_force = engine::Engine::Current().Attached<InForce>();
+    in_force.settings = std::move(read);
+    return *in_force.settings;
 }
 
 void GameSettings::Set(const GameSettings& s) {
-    Current() = s;
+    if (!engine::Engine::HasCurrent()) return;
+    engine::Engine::Current().Attached<InForce>().settings = s;
+}
+
+std::string GameSettings::SavePassphrase() const {
+    return MyText::Base64Decode(SavePassphraseBase64);
 }
 
 }  // namespace game

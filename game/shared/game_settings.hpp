@@ -13,8 +13,16 @@
 //   LODESTONE_PROBE_PORT               connectivity.probe_port
 //   LODESTONE_PROBE_PAGE               connectivity.probe_page
 //
-// A value missing from both takes the default the game ships with (the same as the file).
-// The probe's default endpoints are on 127.0.0.1: no build made here reaches another address.
+// A value missing from both takes the default the game ships with (the same as the file). A
+// faulty value (a pass phrase that is not Base64, a salt that is not 16 hex digits, a port out
+// of range) is logged by its key and the kind of fault, never by the value, and the shipped one
+// is kept for it. The probe's default endpoints are on 127.0.0.1: no build made here reaches
+// another address.
+//
+// The settings in force belong to the running game: each Engine holds its own, read on first use
+// from its content folder, so a second engine with another content folder reads its own. They
+// are asked and changed on the main thread only; the codecs that may run elsewhere take what
+// they need (the salt, the pass phrase) as arguments.
 
 #include <array>
 #include <cstdint>
@@ -34,16 +42,21 @@ struct GameSettings {
     std::uint16_t ProbePort = 80;
     std::string ProbePage;
 
-    // The settings in force: read on first use from the running engine's content folder
-    // (content/settings.json) and the environment; a faulty file or value is logged and the
-    // shipped default is kept for it.
+    // The settings in force for the running engine, read on first use from its content folder
+    // (settings.json) and the environment. With no engine running, the shipped defaults.
     static const GameSettings& Get();
-    // Reads them again from `content_dir` (tests, tools) and makes them the ones in force.
+    // Reads them again from `content_dir` and makes them the ones in force for the running engine.
     static const GameSettings& Reload(const std::filesystem::path& content_dir);
-    // Puts `s` in force (tests).
+    // Puts `s` in force for the running engine (tests).
     static void Set(const GameSettings& s);
+    // The settings of a content folder and the environment, as Get reads them, for programs that
+    // run no engine (the save tool).
+    static GameSettings Read(const std::filesystem::path& content_dir);
     // The values the game ships with.
     static GameSettings Defaults();
+
+    // The save pass phrase itself (SavePassphraseBase64 decoded).
+    std::string SavePassphrase() const;
 };
 
 }  // namespace game
