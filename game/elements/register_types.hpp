@@ -8,6 +8,7 @@ namespace game {
 void RegisterTrapsTypes();
 void RegisterTeleporterTypes();
 void RegisterConveyBeltTypes();
+void RegisterSpawnerTypes();
 void RegisterSpringsTypes();
 
 // Registers them all; game::RegisterGameTypes() calls it. Only the first call does anything.
@@ -16,6 +17,7 @@ inline void RegisterElementsTypes() {
         RegisterTrapsTypes();
         RegisterTeleporterTypes();
         RegisterConveyBeltTypes();
+        RegisterSpawnerTypes();
         RegisterSpringsTypes();
         return true;
     }();

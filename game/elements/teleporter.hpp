@@ -6,8 +6,8 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/ref.hpp"
-#include "engine/physics/contact_listener.hpp"
 #include "engine/core/routine.hpp"
+#include "engine/physics/contact_listener.hpp"
 
 namespace game {
 

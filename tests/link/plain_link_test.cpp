@@ -37,11 +37,12 @@ const std::vector<std::vector<std::string>> kTypesByFolder = {
     {"Camera"},
     {"Renderer", "SpriteRenderer", "LineRenderer"},
     {"Label", "UISprite", "TweenColor", "TweenRotation", "UICamera", "WidgetCollider", "Button"},
-    // game/ads, game/ball, game/elements, game/demo, game/progress, game/timing, game/ui
+    // game/ads, game/ball, game/demo, game/elements, game/progress, game/timing, game/ui
     {"MyNetwork"},
     {"StaticValues", "LevelProperties", "RollTheBall", "BallTrigger", "ObstacleDetector", "BtnActives"},
-    {"LaserTrap", "DeadTrap", "StarPickUp", "Teleporter", "ConveyBelt", "AddSpring", "UvSpring"},
     {"DemoSpinner", "DemoTicker", "DemoBlinker"},
+    {"LaserTrap", "DeadTrap", "StarPickUp", "Teleporter", "ConveyBelt", "Instantiate_CP", "AddSpring",
+     "UvSpring"},
     {"STS", "LevelControl"},
     {"MyContTime"},
     {"UiMsgResult", "UiManager"},
