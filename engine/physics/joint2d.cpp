@@ -7,11 +7,15 @@
 #include "engine/core/game_object.hpp"
 #include "engine/physics/detail/world.hpp"
 #include "engine/physics/register_types.hpp"
+#include "engine/platform/log.hpp"
 #include "engine/reflect/type_registry.hpp"
 
 namespace engine::physics {
 
 namespace {
+
+// A spring's upper length limit, far beyond any level.
+constexpr float kLongestSpring = 1e6f;
 
 void DeclareJoint2D(TypeBuilder<Joint2D>& t) {
     t.Field("ConnectedBody", &Joint2D::ConnectedBody);
@@ -44,6 +48,7 @@ void RegisterJoint2DTypes() {
 void Joint2D::OnEnable() {
     physics_ = &Install(Engine::Current());
     broken_ = false;
+    refused_ = false;
     physics_->Internal().AddJoint(*this);
 }
 
@@ -91,7 +96,15 @@ bool Joint2D::TryCreate(float dt) {
         if (!connected || !detail::Access::Body(*connected)) return false;
         other = detail::Access::Body(*connected);
     }
-    detail::JointMaker maker{*detail::Access::Body(*own), *other};
+    b2Body* own_body = detail::Access::Body(*own);
+    if (other == own_body) {
+        // Box2D cannot join a body to itself (it aborts); such a joint simply holds nothing.
+        if (!refused_)
+            LogError("A joint on \"{}\" is connected to its own body; it is not made", Owner().Path());
+        refused_ = true;
+        return false;
+    }
+    detail::JointMaker maker{*own_body, *other};
     Make(maker);
     b2Joint* joint = maker.made;
     joint_ = joint;
@@ -130,7 +143,10 @@ void SpringJoint2D::Make(detail::JointMaker& maker) {
     if (Frequency > 0) {
         b2LinearStiffness(def.stiffness, def.damping, Frequency, DampingRatio, &a, &b);
         def.minLength = 0;
-        def.maxLength = std::numeric_limits<float>::max();
+        // Far beyond any level, yet finite: at the largest float Box2D's length limit turns
+        // into 0 x infinity between two bodies without mass (kinematic on static), which puts
+        // NaN into both.
+        def.maxLength = kLongestSpring;
     } else {
         def.minLength = def.maxLength = def.length;
     }

@@ -10,7 +10,8 @@
 // m d / dt^2 (m the pair's reduced mass), and that counts toward BreakForce like any other.
 //
 // The fields take effect when the joint is made: at the first step at which both bodies
-// exist. SetEnabled(false) takes the joint out; enabling makes it anew.
+// exist. SetEnabled(false) takes the joint out; enabling makes it anew. A joint whose
+// connected body is its own body ties nothing: it is never made (logged once per enabling).
 
 #include <limits>
 
@@ -79,6 +80,7 @@ class Joint2D : public Component {
     friend struct detail::Access;
     void* joint_ = nullptr;  // opaque outside this folder's sources
     bool broken_ = false;
+    bool refused_ = false;  // connected to its own body; said so already
     float inv_dt_ = 50;
     Vec2 pull_{0, 0};  // from MeasurePull, for the coming step
 };

@@ -57,6 +57,10 @@ GameObject& Instantiate(const GameObject& original, GameObject* parent) {
     return Place(Copy(original), parent);
 }
 
+std::unique_ptr<GameObject> InstantiateDetached(const GameObject& original) {
+    return Copy(original);
+}
+
 GameObject& Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
                         GameObject* parent) {
     auto copy = Copy(original);

@@ -4,6 +4,8 @@
 // component: references that point inside the copied subtree must be pointed at the copies,
 // and only the registered field declarations know where a component keeps its references.
 
+#include <memory>
+
 #include "engine/core/game_object.hpp"
 #include "engine/core/math.hpp"
 
@@ -16,5 +18,8 @@ namespace engine {
 GameObject& Instantiate(const GameObject& original, GameObject* parent = nullptr);
 GameObject& Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
                         GameObject* parent = nullptr);
+// The same copy kept out of the world, for a caller that sets it up before it wakes: nothing
+// of it is awoken or enabled until it is attached (GameObject::AttachChild, Engine::AdoptRoot).
+std::unique_ptr<GameObject> InstantiateDetached(const GameObject& original);
 
 }  // namespace engine

@@ -10,6 +10,7 @@ void RegisterTeleporterTypes();
 void RegisterConveyBeltTypes();
 void RegisterSpawnerTypes();
 void RegisterMagnetsTypes();
+void RegisterSpringsTypes();
 
 // Registers them all; game::RegisterGameTypes() calls it. Only the first call does anything.
 inline void RegisterElementsTypes() {
@@ -19,6 +20,7 @@ inline void RegisterElementsTypes() {
         RegisterConveyBeltTypes();
         RegisterSpawnerTypes();
         RegisterMagnetsTypes();
+        RegisterSpringsTypes();
         return true;
     }();
 }

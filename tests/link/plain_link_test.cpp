@@ -42,7 +42,7 @@ const std::vector<std::vector<std::string>> kTypesByFolder = {
     {"StaticValues", "LevelProperties", "RollTheBall", "BallTrigger", "ObstacleDetector", "BtnActives"},
     {"DemoSpinner", "DemoTicker", "DemoBlinker"},
     {"LaserTrap", "DeadTrap", "StarPickUp", "Teleporter", "ConveyBelt", "Instantiate_CP", "MagnetBox",
-     "BigMagnet", "MagnetTrap"},
+     "BigMagnet", "MagnetTrap", "AddSpring", "UvSpring"},
     {"STS", "LevelControl"},
     {"MyContTime"},
     {"UiMsgResult", "UiManager"},

@@ -12,6 +12,7 @@
 #include "engine/physics/joint2d.hpp"
 #include "engine/physics/physics2d.hpp"
 #include "engine/physics/rigidbody2d.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace {
 
@@ -168,6 +169,44 @@ TEST(Joint2DTest, TheWeldOfAnObjectOrItsParentsIsFoundWhileItHolds) {
     weld.SetEnabled(true);
     engine::Destroy(&weld);
     EXPECT_EQ(FixedJointInParents(grip), nullptr) << "on its way out";
+}
+
+// Tied to its own body, a joint holds nothing: the body falls freely, nothing breaks, and the
+// fault is said once however many steps go by.
+TEST(Joint2DTest, AJointConnectedToItsOwnBodyIsNeverMade) {
+    testsupport::LogCapture log;
+    engine::Engine e;
+    Install(e);
+    GameObject& w = Weight("Weight", {0, 3});
+    auto& spring = w.AddComponent<SpringJoint2D>();
+    spring.ConnectedBody = w.GetComponent<Rigidbody2D>();
+    spring.Frequency = 2;
+    spring.BreakForce = 1;
+    e.RunFrames(45);
+    EXPECT_FALSE(spring.IsMade());
+    EXPECT_FALSE(spring.Broken());
+    EXPECT_EQ(w.GetComponent<BreakProbe>()->breaks, 0);
+    EXPECT_LT(w.GetTransform().Position().y, 0.0f);
+    EXPECT_EQ(log.Messages(engine::LogKind::Error),
+              std::vector<std::string>{"A joint on \"Weight\" is connected to its own body; it is not made"});
+}
+
+// Neither end has mass (kinematic on static): the spring has nothing to move, and must not
+// turn their positions into NaN.
+TEST(Joint2DTest, ASpringBetweenTwoBodiesWithoutMassLeavesThemWhereTheyAre) {
+    engine::Engine e;
+    Install(e).SetGravity({0, 0});
+    GameObject& a = Weight("A", {0, 0});
+    a.GetComponent<Rigidbody2D>()->SetBodyType(RigidbodyType2D::Kinematic);
+    GameObject& b = Weight("B", {0, 2});
+    b.GetComponent<Rigidbody2D>()->SetBodyType(RigidbodyType2D::Static);
+    auto& spring = a.AddComponent<SpringJoint2D>();
+    spring.ConnectedBody = b.GetComponent<Rigidbody2D>();
+    spring.Frequency = 2;
+    e.RunFrames(10);
+    ASSERT_TRUE(spring.IsMade());
+    EXPECT_EQ(a.GetTransform().Position(), Vec3(0, 0, 0));
+    EXPECT_EQ(b.GetTransform().Position(), Vec3(0, 2, 0));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // refused, named messages, action lists, and the field walks behind copies.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -291,6 +292,23 @@ TEST_F(Reflect, CopiesPointInsideTheCopiedSubtreeAndOutsideStays) {
     // The original still points at its own.
     EXPECT_EQ(probe.OnDone.Calls()[0].target.Get(), &target);
     EXPECT_EQ(probe.Buddy.Get(), &child);
+}
+
+// A copy made out of the world sleeps, already pointing at its own parts, until it is attached.
+TEST_F(Reflect, ADetachedCopyWakesOnlyWhenAttached) {
+    auto& root = GameObject::Create("root");
+    root.AttachChild(GameObject::CreateDetached("child"));
+    root.AddComponent<ReflectProbe>().Buddy = root.FindChild("child");
+
+    std::unique_ptr<GameObject> copy = engine::InstantiateDetached(root);
+    auto* copy_probe = copy->GetComponent<ReflectProbe>();
+    EXPECT_EQ(copy->Name(), "root(Clone)");
+    EXPECT_FALSE(copy->InWorld());
+    EXPECT_FALSE(copy_probe->Awoken());
+    EXPECT_EQ(copy_probe->Buddy.Get(), copy->FindChild("child"));
+    GameObject& placed = root.AttachChild(std::move(copy));
+    EXPECT_TRUE(placed.InWorld());
+    EXPECT_TRUE(copy_probe->Awoken());
 }
 
 TEST_F(Reflect, CopyFieldsCopiesDeclaredFieldsOfOneType) {

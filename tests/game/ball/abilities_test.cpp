@@ -9,6 +9,7 @@
 #include "engine/physics/joint2d.hpp"
 #include "engine/reflect/type_registry.hpp"
 #include "game/ball/ball_element_hooks.hpp"
+#include "game/elements/springs.hpp"
 #include "tests/game/ball/ball_level_fixture.hpp"
 #include "tests/game/elements/magnet_box_builder.hpp"
 
@@ -188,12 +189,6 @@ TEST(ObstacleDetectorCount, CountsWallsOnItsLayersOnlyWhileDetecting) {
     EXPECT_EQ(game::ObstacleDetector::_CI.Get(), nullptr);
 }
 
-// A stand-in for the spring, which the explosion breaks.
-struct FakeSpring : engine::Component, game::UvSpringHooks {
-    int breaks = 0;
-    void BreakTheSpring() override { ++breaks; }
-};
-
 // A body around the ball (at (0, -1)) at `offset`, with linear drag 1 so the push is the power.
 engine::physics::Rigidbody2D& BodyAt(const char* name, Vec2 offset, int layer = 0) {
     auto& g = GameObject::Create(name);
@@ -286,7 +281,7 @@ TEST_F(Bang, MagnetBoxesAndSpringsOnTheHitPlayerLayerBreakInsteadOfFlying) {
     ASSERT_TRUE(box.IsInUse());
     const engine::Ref<engine::physics::FixedJoint2D> weld = box.fj.Get();
     auto& spring_body = BodyAt("Spring", Vec2(0, -0.45f), 13);
-    auto& spring = spring_body.Owner().AddComponent<FakeSpring>();
+    auto& spring = spring_body.Owner().AddComponent<game::UvSpring>();
     auto& plain = BodyAt("Plain", Vec2(-0.4f, 0), 13);
     level.rtb->Bang();
     level.engine.RunFrames(25);
@@ -294,7 +289,7 @@ TEST_F(Bang, MagnetBoxesAndSpringsOnTheHitPlayerLayerBreakInsteadOfFlying) {
     EXPECT_FALSE(weld);
     EXPECT_GT(glm::length(box_body.GetComponent<engine::physics::Rigidbody2D>()->Velocity()), 0)
         << "the box's body itself (on another layer) is thrown";
-    EXPECT_EQ(spring.breaks, 1);
+    EXPECT_TRUE(spring.BreakItNow);
     EXPECT_EQ(glm::length(spring_body.Velocity()), 0);
     EXPECT_GT(glm::length(plain.Velocity()), 0) << "neither box nor spring: pushed like any body";
 }
