@@ -185,6 +185,9 @@ struct ElementScene {
     ~ElementScene() { fs::remove_all(data); }
 };
 
+// The level's frame and the bare step alone, over as many frames as the library takes: most of
+// them come after the crowd has gone to sleep, where the bare world has almost nothing left to
+// do and the elements (belts pushing their blocks, springs, lasers) are most of the frame.
 void BM_ElementStressFrame(benchmark::State& state) {
     ElementScene scene;
     for (auto _ : state) scene.engine.Frame();
@@ -198,30 +201,56 @@ void BM_ElementStressBareStep(benchmark::State& state) {
     state.counters["bodies"] = static_cast<double>(bare->bodies);
 }
 
-// Both side by side, frame for frame, from the same start: the ratio of their times.
+// Both side by side, frame for frame, from the same start: the ratio of their times. Each round
+// times the first frames after the copy, while the spawned crowd settles in both worlds; later
+// the two crowds go to sleep at different times (a settling pile is chaotic), and what the
+// ratio would then show is which one slept first. A new round builds both again, untimed.
+constexpr int kRoundFrames = 200;
+
 void BM_ElementStressRatio(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
-    ElementScene scene;
-    const auto plain = CopyOf(scene.physics);
-    double ours = 0, bare = 0, touching_ours = 0, touching_bare = 0;
+    std::unique_ptr<ElementScene> scene;
+    std::unique_ptr<BareScene> plain;
+    int frame = kRoundFrames;
+    double ours = 0, bare = 0, touching_ours = 0, touching_bare = 0, awake_ours = 0, awake_bare = 0;
+    const auto awake = [](b2World& world) {
+        int n = 0;
+        for (b2Body* b = world.GetBodyList(); b; b = b->GetNext())
+            n += b->IsAwake() && b->GetType() == b2_dynamicBody;
+        return n;
+    };
     for (auto _ : state) {
+        if (frame == kRoundFrames) {
+            state.PauseTiming();
+            plain.reset();
+            scene.reset();
+            scene = std::make_unique<ElementScene>();
+            plain = CopyOf(scene->physics);
+            frame = 0;
+            state.ResumeTiming();
+        }
+        ++frame;
         const auto t0 = Clock::now();
-        scene.engine.Frame();
+        scene->engine.Frame();
         const auto t1 = Clock::now();
         plain->Step();
         const auto t2 = Clock::now();
         ours += std::chrono::duration<double>(t1 - t0).count();
         bare += std::chrono::duration<double>(t2 - t1).count();
-        // The two worlds' work, to see that they stay alike.
-        touching_ours += static_cast<double>(scene.physics.TouchingPairCount());
+        // The two worlds' work, to see that they stay alike: touching pairs and bodies awake.
+        touching_ours += static_cast<double>(scene->physics.TouchingPairCount());
         for (b2Contact* c = plain->world->GetContactList(); c; c = c->GetNext())
             touching_bare += c->IsTouching() ? 1 : 0;
+        awake_ours += awake(scene->physics.Internal().world);
+        awake_bare += awake(*plain->world);
     }
     const double frames = static_cast<double>(state.iterations());
     state.counters["bodies"] = static_cast<double>(plain->bodies);
     state.counters["joints"] = static_cast<double>(plain->joints);
     state.counters["touching_engine"] = touching_ours / frames;
     state.counters["touching_bare"] = touching_bare / frames;
+    state.counters["awake_engine"] = awake_ours / frames;
+    state.counters["awake_bare"] = awake_bare / frames;
     state.counters["element_frame_us"] = ours * 1e6 / frames;
     state.counters["bare_step_us"] = bare * 1e6 / frames;
     state.counters["ratio"] = bare > 0 ? ours / bare : 0;

@@ -17,6 +17,7 @@
 #include "engine/sceneio/scene_manager.hpp"
 #include "game/elements/spawner.hpp"
 #include "game/elements/springs.hpp"
+#include "game/shared/my_math.hpp"
 
 namespace scenarios {
 
@@ -49,6 +50,8 @@ inline engine::GameObject& Place(const engine::GameObject& templ, engine::Vec2 a
 // Loads the level from `content_dir` (holding scenes/ElementStress.json and project.json) into
 // `engine` and puts the elements in place. Throws when the scene cannot be loaded.
 inline ElementStress BuildElementStress(engine::Engine& engine, const std::filesystem::path& content_dir) {
+    // The spawner draws its drop points: the same draws make the same crowd every run.
+    game::MyMath::Seed(20261224);
     auto& scenes = engine::SceneManager::Of(engine);
     scenes.SetContentDir(content_dir);
     std::string error;
