@@ -119,4 +119,14 @@ void ConveyBelt::OnTriggerExit2D(engine::physics::Collider2D& other) {
     }
 }
 
+void ConveyBelt::AddOverlayShapes(std::vector<engine::DebugLine>& out) const {
+    constexpr engine::ColorRGBA kRunning{1.0f, 0.9f, 0.3f, 0.95f};
+    constexpr engine::ColorRGBA kStopped{1.0f, 0.9f, 0.3f, 0.35f};
+    const float length = glm::length(AddVelocity);
+    if (length <= 0) return;
+    const Vec2 at(GetTransform().Position());
+    const Vec2 dir = Vec2(AddVelocity) / length * static_cast<float>(DirectionLeft);
+    engine::AppendArrow(out, at, at + dir * 1.2f, Started ? kRunning : kStopped, 0.35f);
+}
+
 }  // namespace game

@@ -16,11 +16,14 @@
 #include "engine/core/ref.hpp"
 #include "engine/physics/contact_listener.hpp"
 #include "engine/physics/rigidbody2d.hpp"
+#include "engine/render/debug_lines.hpp"
 #include "engine/render/renderers.hpp"
 
 namespace game {
 
-class ConveyBelt : public engine::Component, public engine::physics::ContactListener2D {
+class ConveyBelt : public engine::Component,
+                   public engine::physics::ContactListener2D,
+                   public engine::OverlayShapes {
   public:
     engine::Ref<engine::Renderer> render;  // the belt's surface, whose texture scrolls
     float Speed = 0.5f;
@@ -44,6 +47,8 @@ class ConveyBelt : public engine::Component, public engine::physics::ContactList
     void Update() override;
     void OnTriggerEnter2D(engine::physics::Collider2D& other) override;
     void OnTriggerExit2D(engine::physics::Collider2D& other) override;
+    // An arrow the way the belt carries now, from its centre; dim while it is stopped.
+    void AddOverlayShapes(std::vector<engine::DebugLine>& out) const override;
 
   private:
     void Scroll(float dt);

@@ -250,6 +250,15 @@ void BigMagnet::Update() {
         controller->OtherForce(Dir * engine::Time::DeltaTime(), true);
 }
 
+void BigMagnet::AddOverlayShapes(std::vector<engine::DebugLine>& out) const {
+    constexpr engine::ColorRGBA kRange{0.64f, 0.55f, 1.0f, 0.85f};
+    constexpr engine::ColorRGBA kKill{1.0f, 0.25f, 0.25f, 0.95f};
+    const GameObject* centre = PullerPosition.Get();
+    const Vec2 at(centre ? centre->GetTransform().Position() : GetTransform().Position());
+    engine::AppendCircle(out, at, MaxDistance, kRange, 64);
+    engine::AppendCircle(out, at, CentreRadius, ItsBlackHole ? kKill : kRange, 16);
+}
+
 // ---- MagnetTrap -----------------------------------------------------------------------------
 
 namespace {

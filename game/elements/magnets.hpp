@@ -22,6 +22,7 @@
 #include "engine/particles/particle_system.hpp"
 #include "engine/physics/contact_listener.hpp"
 #include "engine/physics/joint2d.hpp"
+#include "engine/render/debug_lines.hpp"
 #include "engine/render/renderers.hpp"
 #include "game/ball/ball_element_hooks.hpp"
 #include "game/shared/my_math.hpp"
@@ -76,7 +77,7 @@ class MagnetBox : public engine::Component, public engine::physics::ContactListe
     bool subscribed_ = false;
 };
 
-class BigMagnet : public engine::Component {
+class BigMagnet : public engine::Component, public engine::OverlayShapes {
   public:
     // Nearer than this the ball is at the centre: no pull, and a black hole takes it.
     static constexpr float CentreRadius = 0.25f;
@@ -101,6 +102,8 @@ class BigMagnet : public engine::Component {
 
     void Awake() override;
     void Update() override;
+    // The range and the centre (a black hole's kill radius in red) around the pull's centre.
+    void AddOverlayShapes(std::vector<engine::DebugLine>& out) const override;
 
   private:
     void ShowPuller(bool on);

@@ -83,4 +83,15 @@ void Teleporter::OnDisable() {
     while (holding_ > 0) Release();
 }
 
+void Teleporter::AddOverlayShapes(std::vector<engine::DebugLine>& out) const {
+    // Dim while the gate ignores the ball it just sent here.
+    constexpr engine::ColorRGBA kArmed{0.35f, 0.85f, 1.0f, 0.9f};
+    constexpr engine::ColorRGBA kResting{0.35f, 0.85f, 1.0f, 0.35f};
+    const GameObject* destination = Destination.Get();
+    if (!destination) return;
+    engine::AppendArrow(out, engine::Vec2(GetTransform().Position()),
+                        engine::Vec2(destination->GetTransform().Position()),
+                        JustTeleported ? kResting : kArmed, 0.35f);
+}
+
 }  // namespace game

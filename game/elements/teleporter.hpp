@@ -8,10 +8,13 @@
 #include "engine/core/ref.hpp"
 #include "engine/core/routine.hpp"
 #include "engine/physics/contact_listener.hpp"
+#include "engine/render/debug_lines.hpp"
 
 namespace game {
 
-class Teleporter : public engine::Component, public engine::physics::ContactListener2D {
+class Teleporter : public engine::Component,
+                   public engine::physics::ContactListener2D,
+                   public engine::OverlayShapes {
   public:
     // How fast the ball shrinks and grows, in size per second, and the size it jumps at.
     static constexpr float ScaleRate = 0.8f;
@@ -28,6 +31,8 @@ class Teleporter : public engine::Component, public engine::physics::ContactList
 
     void OnTriggerEnter2D(engine::physics::Collider2D& other) override;
     void OnDisable() override;
+    // An arrow to the destination gate: a pair shows as two arrows, a one-way gate as one.
+    void AddOverlayShapes(std::vector<engine::DebugLine>& out) const override;
 
   private:
     // Teleports under way: each holds the magnet once, and gives it back when it ends, also

@@ -96,6 +96,23 @@ void LaserTrap::Update() {
     }
 }
 
+void LaserTrap::AddOverlayShapes(std::vector<engine::DebugLine>& out) const {
+    constexpr engine::ColorRGBA kRay{1.0f, 0.3f, 0.3f, 0.95f};
+    const GameObject* fire = FireGO.Get();
+    if (!Active || !fire || !fire->ActiveInHierarchy()) return;
+    const Vec3 from = fire->GetTransform().Position();
+    if (RC.Collider.Get()) {
+        out.push_back({from, Vec3(RC.Point, from.z), kRay});
+        constexpr float kCross = 0.15f;
+        out.push_back(
+            {Vec3(RC.Point + Vec2(-kCross, -kCross), 0), Vec3(RC.Point + Vec2(kCross, kCross), 0), kRay});
+        out.push_back(
+            {Vec3(RC.Point + Vec2(-kCross, kCross), 0), Vec3(RC.Point + Vec2(kCross, -kCross), 0), kRay});
+    } else {
+        out.push_back({from, from - fire->GetTransform().Right() * BeamLength, kRay});
+    }
+}
+
 void LaserTrap::DeactiveTrap() {
     if (auto* sweep = Owner().GetComponent<engine::ui::TweenRotation>()) sweep->SetEnabled(false);
     if (GameObject* fire = FireGO.Get()) fire->SetActive(false);

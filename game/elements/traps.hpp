@@ -16,12 +16,13 @@
 #include "engine/core/ref.hpp"
 #include "engine/physics/contact_listener.hpp"
 #include "engine/physics/physics2d.hpp"
+#include "engine/render/debug_lines.hpp"
 #include "engine/render/renderers.hpp"
 #include "game/ball/roll_the_ball.hpp"
 
 namespace game {
 
-class LaserTrap : public engine::Component {
+class LaserTrap : public engine::Component, public engine::OverlayShapes {
   public:
     // How far the beam reaches, in world units.
     static constexpr float BeamLength = 10.0f;
@@ -42,6 +43,8 @@ class LaserTrap : public engine::Component {
 
     void Awake() override;
     void Update() override;
+    // The ray from the fire point to what it hit last (a cross there), or its full length.
+    void AddOverlayShapes(std::vector<engine::DebugLine>& out) const override;
 };
 
 class DeadTrap : public engine::Component, public engine::physics::ContactListener2D {

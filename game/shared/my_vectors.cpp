@@ -6,7 +6,9 @@
 #include <numbers>
 #include <vector>
 
+#include "engine/core/engine.hpp"
 #include "engine/core/transform.hpp"
+#include "engine/render/debug_lines.hpp"
 #include "game/shared/my_math.hpp"
 #include "game/shared/random_source.hpp"
 
@@ -201,6 +203,30 @@ Vec3 MyVectors::TransformPointUnscaledNew(const engine::Transform& t, Vec3 posit
 
 Vec3 MyVectors::InverseTransformPointUnscaledNew(const engine::Transform& t, Vec3 ScaleVec3, Vec3 position) {
     return (glm::inverse(t.Rotation()) * (position - t.Position())) / ScaleVec3;
+}
+
+void MyVectors::DebugDrawCircle3D(Vec3 center, float radius, engine::ColorRGBA color, float O_Duration) {
+    constexpr int kLines = 30;
+    auto& lines = engine::DebugLines::Of(engine::Engine::Current());
+    const float seconds = O_Duration > 0 ? O_Duration : 0.0f;
+    Vec3 previous = center + Vec3(radius, 0, 0);
+    for (int i = 1; i <= kLines; ++i) {
+        const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(kLines);
+        const Vec3 next = center + Vec3(radius * std::cos(a), 0, radius * std::sin(a));
+        lines.Add(previous, next, color, seconds);
+        previous = next;
+    }
+}
+
+void MyVectors::DebugDrawBox2D(Vec2 point, Vec2 size, float angle, engine::ColorRGBA color, float duration) {
+    const float a = angle * std::numbers::pi_v<float> / 180.0f;
+    const float c = std::cos(a), s = std::sin(a);
+    const Vec2 w = Vec2(c, s) * (size.x * 0.5f);
+    const Vec2 h = Vec2(-s, c) * (size.y * 0.5f);
+    const Vec2 corners[4] = {point + h - w, point + h + w, point - h + w, point - h - w};
+    auto& lines = engine::DebugLines::Of(engine::Engine::Current());
+    for (int i = 0; i < 4; ++i)
+        lines.Add(Vec3(corners[i], 0), Vec3(corners[(i + 1) % 4], 0), color, duration);
 }
 
 }  // namespace game

@@ -2,7 +2,8 @@
 // MyVectors: the geometry that spawners, effects and level designers share. Random points
 // drawn from a set of positions, points on arcs (a circular arc through two points, a raised
 // hump, a thrown body's flight), a Catmull-Rom curve through a list of points, and point
-// transforms that ignore or replace an object's scale. Everything is static and keeps no state
+// transforms that ignore or replace an object's scale, and debug drawings of circles and boxes
+// (shown by the debug overlay). Everything is static and keeps no state
 // of its own; the random draws come from MyMath's shared source and from EngineRandom.
 
 #include <cstdint>
@@ -90,6 +91,15 @@ class MyVectors {
     static Vec3 TransformPointUnscaledNew(const engine::Transform& t, Vec3 position);
     // The local point in t's space of world `position`, with ScaleVec3 in place of t's scale.
     static Vec3 InverseTransformPointUnscaledNew(const engine::Transform& t, Vec3 ScaleVec3, Vec3 position);
+
+    // ---- Debug drawing (the running engine's debug lines) -------------------------------------
+    // A circle of `radius` around `center` in the horizontal (x, z) plane, as 30 lines from
+    // center + (radius, 0, 0) round the positive angles. O_Duration 0 or less: for one frame,
+    // else for that many seconds.
+    static void DebugDrawCircle3D(Vec3 center, float radius, engine::ColorRGBA color, float O_Duration);
+    // A rectangle `size` across centred on `point` and turned by `angle` degrees, as 4 lines
+    // from its top-left corner (before turning) clockwise round, shown for `duration` seconds.
+    static void DebugDrawBox2D(Vec2 point, Vec2 size, float angle, engine::ColorRGBA color, float duration);
 };
 
 }  // namespace game

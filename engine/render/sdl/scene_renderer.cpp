@@ -13,6 +13,7 @@
 #include "engine/physics/collider2d.hpp"
 #include "engine/physics/joint2d.hpp"
 #include "engine/platform/log.hpp"
+#include "engine/render/debug_lines.hpp"
 #include "engine/render/renderers.hpp"
 #include "engine/sceneio/scene_manager.hpp"
 #include "engine/ui/button.hpp"
@@ -354,6 +355,11 @@ void SceneRenderer::DrawLabel(const ui::Label& label) {
 
 void SceneRenderer::DrawOverlay(Engine& engine) {
     for (const auto& root : engine.Roots()) OverlayObject(*root);
+    // What the code asked to see for a while, over the shapes of the world.
+    if (const auto* lines = engine.FindModule<DebugLines>()) {
+        shapes_ = lines->Lines();
+        DrawShapes();
+    }
     const PixelRect& r = canvas_.Picture();
     const float line = std::max(12.0f, static_cast<float>(r.h) / 50.0f);
     const std::string text = frame_ms > 0
@@ -372,6 +378,12 @@ void SceneRenderer::OverlayObject(const GameObject& g) {
     for (const auto& owned : g.Components()) {
         const Component* c = owned.get();
         if (!c->Enabled()) continue;
+        // What an element shows of itself that the picture does not: ranges, rays, pairings.
+        if (const auto* own = dynamic_cast<const OverlayShapes*>(c)) {
+            shapes_.clear();
+            own->AddOverlayShapes(shapes_);
+            DrawShapes();
+        }
         outline_.clear();
         bool closed = true;
         ColorRGBA color = kOverlaySolid;
@@ -414,6 +426,13 @@ void SceneRenderer::OverlayObject(const GameObject& g) {
         canvas_.Polyline(outline_, color, closed);
     }
     for (const auto& child : g.Children()) OverlayObject(*child);
+}
+
+void SceneRenderer::DrawShapes() {
+    for (const DebugLine& line : shapes_) {
+        outline_.assign({Vec2(line.from), Vec2(line.to)});
+        canvas_.Polyline(outline_, line.color, false);
+    }
 }
 
 SDL_Texture* SceneRenderer::PictureTexture(const std::string& path) {

@@ -11,7 +11,8 @@
 //     size of their touch area) and labels, by Depth (ties in hierarchy order, labels over
 //     panels);
 //   the debug overlay when it is on: colliders (solid and trigger), joints, the bounds of
-//     what is drawn, and the frame time.
+//     what is drawn, the shapes components offer the overlay (a magnet's range, a laser's
+//     ray), the timed debug lines, and the frame time.
 // Only active objects with enabled components are drawn.
 //
 // Internal to the SDL backend and the window; the rest of the program reaches it through
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "engine/core/engine.hpp"
+#include "engine/render/debug_lines.hpp"
 #include "engine/render/sdl/canvas.hpp"
 #include "engine/render/sdl/text.hpp"
 
@@ -83,6 +85,7 @@ class SceneRenderer {
     void DrawLabel(const ui::Label& label);
     void DrawOverlay(Engine& engine);
     void OverlayObject(const GameObject& g);
+    void DrawShapes();  // shapes_, as thin lines
     SDL_Texture* PictureTexture(const std::string& path);
     SDL_Texture* StripesTexture();
 
@@ -97,6 +100,7 @@ class SceneRenderer {
     std::vector<Item> interface_;
     std::uint32_t sequence_ = 0;
     std::vector<Vec2> outline_;
+    std::vector<DebugLine> shapes_;
     std::map<std::string, SDL_Texture*> pictures_;  // none for a picture that could not be read
     SDL_Texture* stripes_ = nullptr;
     SDL_Texture* sky_ = nullptr;

@@ -12,6 +12,7 @@
 #include "engine/camera/camera.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/transform.hpp"
+#include "engine/render/debug_lines.hpp"
 #include "engine/render/renderers.hpp"
 #include "engine/render/sdl/module.hpp"
 #include "engine/render/sdl/picture.hpp"
@@ -165,6 +166,44 @@ TEST(SdlRenderer, PictureOfTheSameFrameIsTheSameTwice) {
     engine::sdl::Image overlay;
     ASSERT_TRUE(engine::sdl::DrawScene(engine, 90, 160, overlay, nullptr, true));
     EXPECT_NE(first.rgba, overlay.rgba);
+}
+
+// A component that shows a line of its own in the overlay, at y = 3 across the view.
+class Marker : public engine::Component, public engine::OverlayShapes {
+  public:
+    void AddOverlayShapes(std::vector<engine::DebugLine>& out) const override {
+        out.push_back({{-2, 3, 0}, {2, 3, 0}, {0, 1, 0, 1}});
+    }
+};
+
+// Whether any pixel of `column` between rows `top` and `bottom` is far from the other picture's.
+bool DiffersAround(const engine::sdl::Image& a, const engine::sdl::Image& b, int column, int top,
+                   int bottom) {
+    for (int y = top; y <= bottom; ++y) {
+        const std::size_t p = (static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width) + column) * 4;
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(a.rgba[p + c]) - int(b.rgba[p + c])) > 48) return true;
+    }
+    return false;
+}
+
+TEST(SdlRenderer, TheOverlayDrawsComponentsShapesAndTimedDebugLines) {
+    engine::Engine engine;
+    auto& marker = GameObject::Create("Marker").AddComponent<Marker>();
+    engine::DebugLines::Of(engine).Add({-2, -3, 0}, {2, -3, 0}, {1, 0, 1, 1}, 5);
+    engine.Frame();
+    engine::sdl::Image plain, overlay;
+    ASSERT_TRUE(engine::sdl::DrawScene(engine, 90, 160, plain, nullptr));
+    ASSERT_TRUE(engine::sdl::DrawScene(engine, 90, 160, overlay, nullptr, true));
+    // The default view is 10 units high over 160 pixels: y = 3 is row 32, y = -3 row 128.
+    EXPECT_TRUE(DiffersAround(plain, overlay, 45, 30, 34)) << "the component's line";
+    EXPECT_TRUE(DiffersAround(plain, overlay, 45, 126, 130)) << "the timed line";
+    EXPECT_FALSE(DiffersAround(plain, overlay, 45, 70, 90)) << "nothing between them";
+
+    // A switched-off component is not asked.
+    marker.SetEnabled(false);
+    ASSERT_TRUE(engine::sdl::DrawScene(engine, 90, 160, overlay, nullptr, true));
+    EXPECT_FALSE(DiffersAround(plain, overlay, 45, 30, 34));
 }
 
 TEST(SdlRenderer, CapturesTheAskedFrameAndReportsBadFiles) {

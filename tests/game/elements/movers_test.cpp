@@ -82,6 +82,31 @@ TEST_F(Movers, ADestinationWithoutAGateSendsNothing) {
     EXPECT_EQ(BallScale(), Vec3(1, 1, 1));
 }
 
+TEST(Teleporters, AGateLeadingToItselfOrTwoLeadingToEachOtherSendTheBallOnceAndSettle) {
+    for (bool to_itself : {true, false}) {
+        SCOPED_TRACE(to_itself ? "to itself" : "to each other");
+        BallLevel fresh;
+        auto a = Movers::TriggerBox("GateA", Vec3(0, -1, 0), {0.6f, 0.6f});
+        auto& gate_a = a->AddComponent<game::Teleporter>();
+        GameObject& a_object = fresh.engine.AdoptRoot(std::move(a));
+        game::Teleporter* gate_b = nullptr;
+        if (to_itself) {
+            gate_a.Destination = &a_object;
+        } else {
+            auto b = Movers::TriggerBox("GateB", Vec3(-1, 2.5f, 0), {0.6f, 0.6f});
+            gate_b = &b->AddComponent<game::Teleporter>();
+            gate_b->Destination = &a_object;
+            gate_a.Destination = &fresh.engine.AdoptRoot(std::move(b));
+        }
+        fresh.engine.RunFrames(120);
+        // One trip, then the arrival gate holds the ball and the magnet is free again.
+        EXPECT_EQ(RollTheBall::LockMovement.count, 0);
+        EXPECT_EQ(fresh.ball->GetTransform().LocalScale(), Vec3(1, 1, 1));
+        EXPECT_NEAR(fresh.BallPos().y, to_itself ? -1.0f : 2.5f, 0.01f);
+        EXPECT_TRUE(to_itself ? gate_a.JustTeleported : gate_b->JustTeleported);
+    }
+}
+
 TEST_F(Movers, AGateSwitchedOffHalfWayGivesTheMagnetBack) {
     auto [a, b] = Gates();
     level.engine.RunFrames(3);
@@ -146,6 +171,16 @@ TEST_F(Belt, DestroyedWoodIsDroppedAndTheRestStillRides) {
     level.engine.RunFrames(5);
     EXPECT_EQ(belt->transs.size(), 1u);
     EXPECT_LT(second.GetTransform().Position().x, x);
+}
+
+TEST_F(Belt, AtSpeedZeroItHoldsStill) {
+    belt->Speed = 0;
+    belt->Awake();
+    GameObject& wood = Wood(Vec3(2, -1, 0));
+    level.engine.RunFrames(10);
+    EXPECT_EQ(belt->count, 1);
+    EXPECT_NEAR(wood.GetTransform().Position().x, 2, 1e-5f);
+    EXPECT_NEAR(level.BallPos().x, 0, 1e-5f);
 }
 
 TEST_F(Belt, ReversedItCarriesTheOtherWayAndTwiceAsBefore) {

@@ -8,6 +8,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
+#include "engine/render/debug_lines.hpp"
 #include "game/shared/my_math.hpp"
 #include "game/shared/my_vectors.hpp"
 #include "game/shared/random_source.hpp"
@@ -180,6 +181,70 @@ TEST(MyVectors, UnscaledTransformsIgnoreOrReplaceTheScale) {
     t.SetLocalScale({3, 3, 3});
     ExpectNear(MyVectors::TransformPointUnscaledNew(t, {1, 0, 0}), {1, 3, 0});
     ExpectNear(MyVectors::InverseTransformPointUnscaledNew(t, {2, 2, 2}, {1, 3, 0}), {0.5f, 0, 0});
+}
+
+TEST(MyVectors, DebugCircleIsThirtyLinesInTheHorizontalPlane) {
+    engine::Engine engine;
+    auto& lines = engine::DebugLines::Of(engine);
+    const Vec3 c{1, 2, 3};
+    const engine::ColorRGBA red{1, 0, 0, 1};
+    MyVectors::DebugDrawCircle3D(c, 2, red, 0);
+    const auto drawn = lines.Lines();
+    ASSERT_EQ(drawn.size(), 30u);
+    // Each line starts where the last ended, from (r, 0, 0) round through (0, 0, r) and back.
+    ExpectNear(drawn.front().from, c + Vec3(2, 0, 0));
+    ExpectNear(drawn[6].to,
+               c + Vec3(2 * std::cos(2 * 3.14159265f * 7 / 30), 0, 2 * std::sin(2 * 3.14159265f * 7 / 30)));
+    ExpectNear(drawn[14].to, c + Vec3(-2, 0, 0));
+    ExpectNear(drawn[6].from,
+               c + Vec3(2 * std::cos(2 * 3.14159265f * 6 / 30), 0, 2 * std::sin(2 * 3.14159265f * 6 / 30)));
+    ExpectNear(drawn.back().to, c + Vec3(2, 0, 0));
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        EXPECT_FLOAT_EQ(drawn[i].from.y, c.y);
+        EXPECT_EQ(drawn[i].color, red);
+        if (i > 0) ExpectNear(drawn[i].from, drawn[i - 1].to);
+    }
+
+    // No duration (or a negative one) lasts one frame; a duration lasts that long.
+    engine.Frame();
+    EXPECT_EQ(lines.Count(), 0u);
+    MyVectors::DebugDrawCircle3D(c, 2, red, -1);
+    MyVectors::DebugDrawCircle3D(c, 1, red, 0.5f);
+    engine.Frame();
+    EXPECT_EQ(lines.Count(), 30u);
+    engine.RunFrames(30);  // 30 frames of 1/45 s: past the half second
+    EXPECT_EQ(lines.Count(), 0u);
+}
+
+TEST(MyVectors, DebugBoxJoinsItsTurnedCorners) {
+    engine::Engine engine;
+    auto& lines = engine::DebugLines::Of(engine);
+    struct Case {
+        float angle;
+        Vec2 corners[4];  // top-left, top-right, bottom-right, bottom-left before turning
+    } cases[] = {
+        {0, {{-2, 1}, {2, 1}, {2, -1}, {-2, -1}}},
+        // A quarter turn anticlockwise: the width runs up, the height to the left.
+        {90, {{-1, -2}, {-1, 2}, {1, 2}, {1, -2}}},
+    };
+    for (const Case& k : cases) {
+        lines.Clear();
+        MyVectors::DebugDrawBox2D({0, 0}, {4, 2}, k.angle, {0, 1, 0, 1}, 2);
+        const auto drawn = lines.Lines();
+        ASSERT_EQ(drawn.size(), 4u);
+        for (int i = 0; i < 4; ++i) {
+            ExpectNear(drawn[i].from, Vec3(k.corners[i], 0));
+            ExpectNear(drawn[i].to, Vec3(k.corners[(i + 1) % 4], 0));
+        }
+    }
+    // Moved off the origin, every corner moves with it; the lines stay for their two seconds.
+    lines.Clear();
+    MyVectors::DebugDrawBox2D({5, -1}, {4, 2}, 0, {0, 1, 0, 1}, 2);
+    ExpectNear(lines.Lines()[0].from, {3, 0, 0});
+    engine.RunFrames(89);
+    EXPECT_EQ(lines.Count(), 4u);
+    engine.RunFrames(2);
+    EXPECT_EQ(lines.Count(), 0u);
 }
 
 }  // namespace
