@@ -20,7 +20,7 @@ namespace magnettest {
 constexpr int kMovableWood = 10;
 constexpr int kHitPlayerOnly = 13;
 
-struct BoxSpec {
+struct BoxSetup {
     engine::Vec3 at{0.5f, -1, 0};
     std::string name = "WoodMagnet";
     float grip_radius = 0.45f;
@@ -29,25 +29,25 @@ struct BoxSpec {
 };
 
 // The box's body; its grips are its children "Grip0", "Grip1", ...
-inline engine::GameObject& MagnetBoxBody(engine::Engine& engine, const BoxSpec& spec = {}) {
+inline engine::GameObject& MagnetBoxBody(engine::Engine& engine, const BoxSetup& setup = {}) {
     engine::Layers::SetName(kMovableWood, "MovableWood");
-    auto body = engine::GameObject::CreateDetached(spec.name);
+    auto body = engine::GameObject::CreateDetached(setup.name);
     body->SetTag("MovableWood");
     body->SetLayer(kMovableWood);
-    body->GetTransform().SetPosition(spec.at);
+    body->GetTransform().SetPosition(setup.at);
     auto& rb = body->AddComponent<engine::physics::Rigidbody2D>();
     rb.GravityScale = 0;
-    rb.Mass = spec.mass;
+    rb.Mass = setup.mass;
     rb.LinearDrag = 1;
     body->AddComponent<engine::physics::BoxCollider2D>().Size = engine::Vec2(0.4f, 0.4f);
-    for (int i = 0; i < spec.grips; ++i) {
+    for (int i = 0; i < setup.grips; ++i) {
         auto grip = engine::GameObject::CreateDetached("Grip" + std::to_string(i));
         grip->SetLayer(kHitPlayerOnly);
         grip->AddComponent<engine::physics::Rigidbody2D>().BodyType =
             engine::physics::RigidbodyType2D::Kinematic;
         auto& trigger = grip->AddComponent<engine::physics::CircleCollider2D>();
         trigger.IsTrigger = true;
-        trigger.Radius = spec.grip_radius;
+        trigger.Radius = setup.grip_radius;
         grip->AddComponent<game::MagnetBox>();
         body->AttachChild(std::move(grip));
     }

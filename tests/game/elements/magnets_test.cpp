@@ -29,7 +29,7 @@ using engine::Vec3;
 using engine::physics::FixedJoint2D;
 using game::MagnetBox;
 using game::RollTheBall;
-using magnettest::BoxSpec;
+using magnettest::BoxSetup;
 using magnettest::Grip;
 using magnettest::MagnetBoxBody;
 
@@ -149,9 +149,9 @@ TEST_F(MagnetBoxes, OfTwoGripsOnOneBodyTouchedTogetherOnlyTheFirstGrabsOnEnterin
 }
 
 TEST_F(MagnetBoxes, ABoxWeldedToTheWorldLetsTheBallInAndOut) {
-    BoxSpec spec;
-    spec.grip_radius = 0.6f;
-    GameObject& body = MagnetBoxBody(level.engine, spec);
+    BoxSetup setup;
+    setup.grip_radius = 0.6f;
+    GameObject& body = MagnetBoxBody(level.engine, setup);
     body.AddComponent<FixedJoint2D>();  // pinned where it stands
     MagnetBox& box = Grip(body);
     box.IntervalCd = 1000;  // no stay checks: only entering and leaving are tried
