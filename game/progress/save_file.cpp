@@ -91,6 +91,14 @@ SaveKey SaveKey::Of(const GameSettings& settings) {
     return SaveKey{settings.SavePassphrase(), settings.SaveSalt};
 }
 
+std::string SaveKey::Encrypt(std::string_view plain) const {
+    return MyText::AES_Encrypt(plain, Passphrase, SaltIterations, Salt);
+}
+
+std::string SaveKey::Decrypt(std::string_view cipher) const {
+    return MyText::AES_Decrypt(cipher, Passphrase, SaltIterations, Salt);
+}
+
 ValuesToSave SaveFile::AsWritten(const ValuesToSave& live) {
     ValuesToSave written = live;
     written.PutFileCheckValues();
@@ -100,14 +108,13 @@ ValuesToSave SaveFile::AsWritten(const ValuesToSave& live) {
 std::string SaveFile::Encode(const ValuesToSave& record, std::int32_t version, std::int32_t detections,
                              const SaveKey& key) {
     std::string file(ByteOrderMark);
-    file += MyText::AES_Encrypt(record.SaveToString(false, version, detections), key.Passphrase,
-                                SaltIterations, key.Salt);
+    file += key.Encrypt(record.SaveToString(false, version, detections));
     return file;
 }
 
 SaveFile::Decoded SaveFile::Decode(std::string_view bytes, ValuesToSave& record, const SaveKey& key) {
     if (bytes.starts_with(ByteOrderMark)) bytes.remove_prefix(ByteOrderMark.size());
-    const std::string plain = MyText::AES_Decrypt(bytes, key.Passphrase, SaltIterations, key.Salt);
+    const std::string plain = key.Decrypt(bytes);
     const auto [version, detections] = record.LoadFromString(plain, false);
     Decoded decoded{version, detections, false, {}};
     if (std::string what = Incomplete(plain, record); !what.empty()) {

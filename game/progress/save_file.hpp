@@ -4,7 +4,7 @@
 // same file.
 //
 // A save file is UTF-8 text: a byte-order mark, then the Base64 cipher text of the record's save
-// string (ValuesToSave::SaveToString) under the pass phrase and salt of a SaveKey, 1000 rounds.
+// string (ValuesToSave::SaveToString) under the pass phrase and salt of a SaveKey.
 // The format has no check of its own against damage; a read therefore also says whether it came
 // out whole (see Decoded::Partial), so that a damaged file that still decrypts is not taken for a
 // sound one.
@@ -22,13 +22,20 @@ namespace game {
 
 struct GameSettings;
 
-// What a save file is encrypted with: the pass phrase and the cipher's salt.
+// What a save string is encrypted with: the pass phrase and the cipher's salt, over a fixed
+// number of key-derivation rounds.
 struct SaveKey {
+    static constexpr int SaltIterations = 1000;
+
     std::string Passphrase;
     CipherSalt Salt{};
 
     // The key of the settings in force (the pass phrase decoded from its Base64).
     static SaveKey Of(const GameSettings& settings);
+
+    // The Base64 cipher text of a save string, and back (CodecError on a foreign key or damage).
+    std::string Encrypt(std::string_view plain) const;
+    std::string Decrypt(std::string_view cipher) const;
 };
 
 class SaveFile {
@@ -36,7 +43,6 @@ class SaveFile {
     SaveFile() = delete;
 
     static constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-    static constexpr int SaltIterations = 1000;
 
     // What a read found besides the record's members.
     struct Decoded {

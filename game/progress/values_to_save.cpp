@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "game/progress/my_ja.hpp"
+#include "game/progress/save_file.hpp"
 #include "game/shared/game_settings.hpp"
 #include "game/shared/my_text.hpp"
 #include "game/shared/my_utilities.hpp"
@@ -24,7 +25,6 @@ const std::int32_t ValuesToSave::InMemoryCheckInt = 1188411033;
 
 namespace {
 
-constexpr int kSaltIterations = 1000;
 constexpr std::size_t kVersionDigits = 10;
 constexpr std::size_t kCountDigits = 5;
 
@@ -35,10 +35,6 @@ auto Plain(const M& m) {
         return m.Value();
     else
         return m;
-}
-
-std::string SavePassphrase() {
-    return GameSettings::Get().SavePassphrase();
 }
 
 std::int32_t HeaderNumber(std::string_view digits, const char* what) {
@@ -81,15 +77,14 @@ std::string ValuesToSave::SaveToString(bool Encrypt, std::int32_t versionGame, s
         text.append(MyUtilities::ObjectToString(value)).append(MyJa::MjEnd);
     });
     if (!Encrypt) return text;
-    return MyText::AES_Encrypt(text, SavePassphrase(), kSaltIterations, GameSettings::Get().SaveSalt);
+    return SaveKey::Of(GameSettings::Get()).Encrypt(text);
 }
 
 std::pair<std::int32_t, std::int32_t> ValuesToSave::LoadFromString(std::string_view savedStr,
                                                                    bool IsEncrypted) {
     std::string plain;
     if (IsEncrypted) {
-        plain =
-            MyText::AES_Decrypt(savedStr, SavePassphrase(), kSaltIterations, GameSettings::Get().SaveSalt);
+        plain = SaveKey::Of(GameSettings::Get()).Decrypt(savedStr);
         savedStr = plain;
     }
     constexpr std::size_t header = kVersionDigits + kCountDigits;
