@@ -10,7 +10,7 @@
 #include "game/ball/level_properties.hpp"
 #include "game/ball/register_types.hpp"
 #include "game/ball/roll_the_ball.hpp"
-#include "game/hints/class_hint_cp.hpp"
+#include "game/ball/hint_signals.hpp"
 #include "game/shared/my_utilities.hpp"
 
 namespace game {
@@ -68,14 +68,14 @@ void BtnActives::Awake() {
 void BtnActives::OnEnable() {
     LastBtnPress = -1000;
     // Once: a button shown again must not answer one hint request twice.
-    if (!listening_) ClassHint_CP::CAN.Add(engine::Bind(this, &BtnActives::ClassHint_CP_CAN));
+    if (!listening_) HintSignals::CAN.Add(engine::Bind(this, &BtnActives::ClassHint_CP_CAN));
     listening_ = true;
 }
 
 void BtnActives::OnDisable() {}
 
 void BtnActives::OnDestroy() {
-    if (listening_) ClassHint_CP::CAN.Remove(engine::Bind(this, &BtnActives::ClassHint_CP_CAN));
+    if (listening_) HintSignals::CAN.Remove(engine::Bind(this, &BtnActives::ClassHint_CP_CAN));
     listening_ = false;
     if (auto* button = Owner().GetComponent<engine::ui::Button>())
         button->Clicked.Remove(engine::Bind(this, &BtnActives::OnClick));

@@ -20,7 +20,7 @@
 #include "game/ball/level_properties.hpp"
 #include "game/ball/register_types.hpp"
 #include "game/ball/static_values.hpp"
-#include "game/hints/class_hint_cp.hpp"
+#include "game/ball/hint_signals.hpp"
 
 namespace game {
 
@@ -67,7 +67,7 @@ void DeclareRollTheBall(engine::TypeBuilder<RollTheBall>& t) {
 
 void RegisterRollTheBallTypes() {
     engine::Engine::AddStaticsReset(&RollTheBall::ResetStatics);
-    engine::Engine::AddStaticsReset(&ClassHint_CP::ResetStatics);
+    engine::Engine::AddStaticsReset(&HintSignals::ResetStatics);
     LODESTONE_REGISTER_ENUM(RollTheBall::DieMethod, {"ByMagnetTrap", RollTheBall::DieMethod::ByMagnetTrap},
                             {"ByLaserTrap", RollTheBall::DieMethod::ByLaserTrap},
                             {"BlackHole", RollTheBall::DieMethod::BlackHole});
@@ -281,7 +281,7 @@ void RollTheBall::MoveMagnet() {
         P = M + f * (touch - M);
     } else {
         const float f = std::min(1.0f, reach);
-        const Vec3 to_target = ClassHint_CP::NextPos - M;
+        const Vec3 to_target = HintSignals::NextPos - M;
         if (!HintingNormalized) {
             P = M + f * to_target;
         } else {

@@ -1,27 +1,12 @@
 #pragma once
-// ClassHint_CP: the hint player's meeting points with the rest of the game. Playing a recorded
-// solution comes with the hint player itself; until then nothing drives these, and the ball
-// controller and the ability buttons only read and listen to them.
+// ClassHint_CP: the hint player of a level. Its signals (CAN, hintingEv, NextPos) are the
+// ones the ball and its ability buttons listen to; playing a recorded solution comes with the
+// player itself.
 
-#include <cstdint>
-
-#include "engine/core/math.hpp"
-#include "engine/event/event.hpp"
+#include "game/ball/hint_signals.hpp"
 
 namespace game {
 
-class ClassHint_CP {
-  public:
-    // A hint step asks an ability button to press itself: 0 X0, 1 X2, 2 PassWall, 3 Bang.
-    static engine::Event<std::int16_t> CAN;
-    // Hint playback switched on or off.
-    static engine::Event<bool> hintingEv;
-    // The world point the magnet is driven toward while a hint step moves it.
-    static engine::Vec3 NextPos;
-
-    // No listeners and the magnet's target at the origin, as at program start (part of the
-    // game's statics reset; the ball controller, which plays with hints, registers it).
-    static void ResetStatics();
-};
+class ClassHint_CP : public HintSignals {};
 
 }  // namespace game

@@ -21,7 +21,7 @@
 #include "game/ball/obstacle_detector.hpp"
 #include "game/ball/roll_the_ball.hpp"
 #include "game/ball/static_values.hpp"
-#include "game/hints/class_hint_cp.hpp"
+#include "game/ball/hint_signals.hpp"
 #include "game/timing/my_cont_time.hpp"
 
 namespace balltest {

@@ -157,11 +157,11 @@ TEST_F(AbilityButtons, DuringAHintOnlyTheHintsRequestsCount) {
     RollTheBall::LockedByHinting = true;
     x0->OnClick();
     EXPECT_EQ(RollTheBall::BSM, Mode::Normal) << "the player's click is ignored";
-    game::ClassHint_CP::CAN(1);  // X2
+    game::HintSignals::CAN(1);  // X2
     EXPECT_EQ(RollTheBall::BSM, Mode::Fast);
-    game::ClassHint_CP::CAN(1);  // within 0.1 s: the same guard
+    game::HintSignals::CAN(1);  // within 0.1 s: the same guard
     EXPECT_EQ(RollTheBall::BSM, Mode::Fast);
-    game::ClassHint_CP::CAN(7);  // no such ability
+    game::HintSignals::CAN(7);  // no such ability
     EXPECT_FALSE(x0->ItsFromHint);
     EXPECT_FALSE(x2->ItsFromHint);
 }

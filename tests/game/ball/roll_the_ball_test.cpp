@@ -86,13 +86,13 @@ TEST(RollTheBallMove, ALockedMagnetAndAHintIgnoreThePlayersFinger) {
     level.rtb->OnPress(false);
     EXPECT_TRUE(level.rtb->IsClicking) << "and so is a release";
 
-    game::ClassHint_CP::NextPos = Vec3(0, 1, 0);
+    game::HintSignals::NextPos = Vec3(0, 1, 0);
     level.engine.Frame();
     EXPECT_NEAR(level.MagnetPos().y, kReach, 1e-5f) << "driven toward the hint's point";
 
     // At constant speed: 0.2 * f per frame, stepping past a point closer than one step.
     RollTheBall::HintingNormalized = true;
-    game::ClassHint_CP::NextPos = level.MagnetPos() + Vec3(0.001f, 0, 0);
+    game::HintSignals::NextPos = level.MagnetPos() + Vec3(0.001f, 0, 0);
     const Vec3 before = level.MagnetPos();
     level.engine.Frame();
     EXPECT_NEAR(level.MagnetPos().x - before.x, 0.2f * kReach, 1e-5f);
