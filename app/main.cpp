@@ -5,6 +5,9 @@
 //                                               touches, pictures in DIR
 //   lodestone --headless --scene NAME --frames N [--dt S] [--touches FILE]
 //             [--screenshot FILE.png [--at FRAME]]
+//   lodestone --headless --scene NAME --frames N --hint [GROUP]   the level's hints replayed
+//   lodestone record SCENE --touches FILE [--group-at SECONDS ... | --groups N]
+//                                               a touch script as the level's hints
 //   lodestone save show [FILE]                  a save file's record as JSON
 //   lodestone save write JSON FILE              a save file from such JSON
 
@@ -12,6 +15,7 @@
 #include <unistd.h>
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
@@ -21,6 +25,7 @@
 #include "app/content.hpp"
 #include "app/demo.hpp"
 #include "app/headless.hpp"
+#include "app/record_tool.hpp"
 #include "app/save_tool.hpp"
 #include "app/window.hpp"
 #include "game/register_types.hpp"
@@ -75,6 +80,13 @@ int main(int argc, char** argv) {
         ->check(NumberFromTo(0.0001, 1.0));
     std::string touches;
     cli.add_option("--touches", touches, "Touch script (JSON) to play from the first frame");
+    CLI::Option* hint_option =
+        cli.add_option(
+               "--hint", options.hint,
+               "Replay the level's hints up to this group, as the game does for a hint (default: all)")
+            ->expected(0, 1)
+            ->default_str("1000")
+            ->check(CLI::Range(1, 1000));
     cli.add_option("--content", content, "Content folder (default: $LODESTONE_CONTENT_DIR or the build's)");
     cli.add_option("--window", window_size, "Window (and picture) size in pixels, WxH (default 450x800)");
     std::string screenshot;
@@ -88,6 +100,23 @@ int main(int argc, char** argv) {
     std::string status_file;
     cli.add_option("--status", status_file,
                    "The window writes its state to this file as it changes (for driving it from outside)");
+
+    CLI::App* record = cli.add_subcommand(
+        "record", "Write a level's solution as its hints, from a touch script that wins it");
+    app::RecordOptions record_options;
+    record->add_option("SCENE", record_options.scene, "The level (a name from content/scenes)")->required();
+    record->add_option("--touches", record_options.touches, "The touch script that plays the level")
+        ->required();
+    record
+        ->add_option("--group-at", record_options.group_times,
+                     "A hint group starts with the first step at or after this time (seconds; repeatable)")
+        ->check(NumberFromTo(0, 1e6));
+    record
+        ->add_option("--groups", record_options.groups,
+                     "Without --group-at: split the steps into this many groups of about equal playing time")
+        ->check(CLI::Range(1, 100));
+    record->add_option("--out", record_options.out, "Scene file to write (default: the level's own)");
+    record->fallthrough();
 
     CLI::App* save = cli.add_subcommand("save", "Look inside a save file, or write one");
     save->require_subcommand(1)->fallthrough();
@@ -129,6 +158,17 @@ int main(int argc, char** argv) {
         std::cerr << "lodestone: --at goes with --screenshot\n";
         return 2;
     }
+    if (*record) {
+        record_options.content_dir = options.content_dir;
+        record_options.frame_seconds = options.frame_seconds;
+        std::sort(record_options.group_times.begin(), record_options.group_times.end());
+        return app::RecordHints(record_options, std::cout, std::cerr);
+    }
+    if (*hint_option && !headless) {
+        std::cerr << "lodestone: --hint goes with --headless\n";
+        return 2;
+    }
+    if (*hint_option && options.hint == 0) options.hint = 1000;
     if (*save) {
         try {
             const auto path_of = [](const std::optional<std::string>& f) {

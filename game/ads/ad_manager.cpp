@@ -23,4 +23,9 @@ void AdManager::LoadInterstitialAdIfNeeded() {}
 
 void AdManager::LoadRewardAd(bool /*ShowAdAfterLoad*/) {}
 
+engine::Routine AdManager::SyncShowRewardAd(float /*MaxLoadWait*/, bool /*ShowWaitingHang*/,
+                                            bool /*ShowMsgOnError*/) {
+    co_return;
+}
+
 }  // namespace game

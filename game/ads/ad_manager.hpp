@@ -29,6 +29,10 @@ class AdManager : public engine::Component {
     virtual void LoadInterstitialAdIfNeeded();
     // Starts loading a rewarded video unless one is loading (shown once loaded when asked).
     virtual void LoadRewardAd(bool ShowAdAfterLoad);
+    // Shows a rewarded video and ends when it is over or has failed: waits at most MaxLoadWait
+    // seconds for it to load, with the waiting overlay when ShowWaitingHang, and a message on
+    // failure when ShowMsgOnError. The reward itself comes from the controller's reward callback.
+    virtual engine::Routine SyncShowRewardAd(float MaxLoadWait, bool ShowWaitingHang, bool ShowMsgOnError);
 };
 
 }  // namespace game
