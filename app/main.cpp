@@ -6,6 +6,8 @@
 //   lodestone --headless --scene NAME --frames N [--dt S] [--touches FILE]
 //             [--screenshot FILE.png [--at FRAME]]
 //   lodestone --headless --scene NAME --frames N --hint [GROUP]   the level's hints replayed
+//   lodestone --record-hints [--record-groups N] [--scene NAME]   play in the window; the level
+//                                               played last is written as its hints at quit
 //   lodestone record SCENE --touches FILE [--group-at SECONDS ... | --groups N]
 //                                               a touch script as the level's hints
 //   lodestone save show [FILE]                  a save file's record as JSON
@@ -97,6 +99,13 @@ int main(int argc, char** argv) {
         cli.add_option("--at", options.screenshot_frame, "The frame --screenshot shows (1..frames)")
             ->check(CLI::Range(std::int64_t{1}, std::int64_t{1000000000}));
     cli.add_option("--shots", shots, "Folder for the demo's pictures (default: demo in the data folder)");
+    bool record_hints = false;
+    int record_groups = 1;
+    cli.add_flag("--record-hints", record_hints,
+                 "In the window: record the level as you play it and write it as the level's hints at quit");
+    cli.add_option("--record-groups", record_groups,
+                   "With --record-hints: split the steps into this many hint groups")
+        ->check(CLI::Range(1, 100));
     std::string status_file;
     cli.add_option("--status", status_file,
                    "The window writes its state to this file as it changes (for driving it from outside)");
@@ -211,9 +220,22 @@ int main(int argc, char** argv) {
         if (*frames_option) window.frames = options.frames;
         window.screenshot = screenshot;
         window.status_file = status_file;
+        app::WindowRecording recording;
+        if (record_hints) window.recording = &recording;
         std::string reason;
-        if (const std::optional<int> code = app::RunWindow(window, std::cout, std::cerr, &reason))
-            return *code;
+        if (const std::optional<int> code = app::RunWindow(window, std::cout, std::cerr, &reason)) {
+            if (*code != 0 || !record_hints) return *code;
+            if (recording.scene.empty() || recording.recorder.HeldFrames() == 0) {
+                std::cerr << "lodestone: no level was played with the magnet held; no hints written\n";
+                return 1;
+            }
+            app::RecordOptions to_write;
+            to_write.content_dir = options.content_dir;
+            to_write.scene = recording.scene;
+            to_write.groups = record_groups;
+            to_write.frame_seconds = 1.0 / 45.0;
+            return app::WriteRecordedHints(recording.recorder, recording.run, to_write, std::cout, std::cerr);
+        }
         std::cerr << "lodestone: no display to open a window on (" << reason
                   << "); playing the headless demo\n";
     }

@@ -248,61 +248,38 @@ bool PutHintsIntoSceneText(std::string& text, const std::vector<game::ClHint>& s
     return true;
 }
 
-int RecordHints(const RecordOptions& options, std::ostream& out, std::ostream& err) {
+namespace {
+
+// The data folder of a check run: what the levels win there is kept apart from the player's
+// progress, and thrown away.
+struct ScratchData {
+    fs::path dir = fs::temp_directory_path() / fmt::format("lodestone-record-{}", ::getpid());
+    engine::ScopedPersistentDataPath scoped{dir.string()};
+    ~ScratchData() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+}  // namespace
+
+int WriteRecordedHints(const HintRecorder& recorder, const RecordedRun& run, const RecordOptions& options,
+                       std::ostream& out, std::ostream& err) {
     const fs::path scene_file =
         options.out.empty() ? options.content_dir / "scenes" / (options.scene + ".json") : options.out;
-    std::string error;
-    engine::TouchScript script;
-    if (!engine::ReadTouchScriptFile(options.touches, script, &error)) {
-        err << "lodestone record: " << error << "\n";
-        return 1;
-    }
     engine::TextResult read = engine::ReadAllText(scene_file);
     if (!read) {
         err << "lodestone record: " << scene_file.string() << ": " << read.error << "\n";
         return 1;
     }
     std::string text = std::move(read.value);
-    // What the levels win here is kept apart from the player's progress, and thrown away.
-    const fs::path data = fs::temp_directory_path() / fmt::format("lodestone-record-{}", ::getpid());
-    const engine::ScopedPersistentDataPath scoped_data(data.string());
-    struct Cleanup {
-        fs::path dir;
-        ~Cleanup() {
-            std::error_code ec;
-            fs::remove_all(dir, ec);
-        }
-    } cleanup{data};
-
+    const ScratchData scratch;
     engine::Engine engine(std::make_unique<engine::FixedClock>(options.frame_seconds));
+    std::string error;
     if (!PrepareContent(engine, options.content_dir, &error)) {
         err << "lodestone record: " << error << "\n";
         return 1;
     }
-    game::ClassHint_CP::ShowHint = 0;
-    if (!engine::SceneManager::Of(engine).LoadSceneNow(options.scene, &error)) {
-        err << "lodestone record: " << error << "\n";
-        return 1;
-    }
-    if (!game::RollTheBall::_CI) {
-        err << "lodestone record: \"" << options.scene << "\" is not a level (it has no RollTheBall)\n";
-        return 1;
-    }
-    const double last_touch = script.touches.empty() ? 0.0 : script.touches.back().time;
-    const auto max_frames =
-        static_cast<std::int64_t>(std::ceil((last_touch + kSettleSeconds) / options.frame_seconds));
-    engine::ui::WidgetTouches::Of(engine);
-    engine::TouchInput::Of(engine).Play(std::move(script));
-    HintRecorder recorder;
-    recorder.Begin();
-    while (recorder.Frames() < max_frames) {
-        engine.Frame();
-        recorder.AfterFrame();
-        if (LevelEnded()) break;
-    }
-    const LevelOutcome touched = CurrentOutcome();
-    const std::string touched_line = OutcomeLine(options.scene, recorder.Frames());
-
     // Where playback can carry out its first step: a probe step toward a far point shows the
     // first frame in which the hint player moves the magnet.
     game::ClHint probe;
@@ -334,19 +311,18 @@ int RecordHints(const RecordOptions& options, std::ostream& out, std::ostream& e
     for (std::size_t i = 0; i < common; ++i)
         deviation = std::max(deviation, glm::distance(path[i], replayed.path[i]));
 
-    out << "touches:     " << touched_line << "\n";
+    out << "played:      " << run.line << "\n";
     out << "hint replay: " << replayed.line << "\n";
+    const int groups = game::ClassHint_CP::HighestGroup(steps);
     out << fmt::format(
         "{} steps in {} group{} from {} frames ({} with the magnet held); the magnet's path "
         "differs by at most {:.6f}\n",
-        steps.size(), game::ClassHint_CP::HighestGroup(steps),
-        game::ClassHint_CP::HighestGroup(steps) == 1 ? "" : "s", recorder.Frames(), recorder.HeldFrames(),
-        deviation);
+        steps.size(), groups, groups == 1 ? "" : "s", recorder.Frames(), recorder.HeldFrames(), deviation);
     for (const std::string& note : notes) out << "note: " << note << "\n";
-    if (touched.state != replayed.outcome.state || touched.stars != replayed.outcome.stars) {
+    if (run.outcome.state != replayed.outcome.state || run.outcome.stars != replayed.outcome.stars) {
         err << "lodestone record: the replay ends " << replayed.outcome.state << " with "
-            << replayed.outcome.stars << " stars where the touches ended " << touched.state << " with "
-            << touched.stars << "; nothing written\n";
+            << replayed.outcome.stars << " stars where the game ended " << run.outcome.state << " with "
+            << run.outcome.stars << "; nothing written\n";
         return 1;
     }
     if (!PutHintsIntoSceneText(text, steps, &error)) {
@@ -359,6 +335,48 @@ int RecordHints(const RecordOptions& options, std::ostream& out, std::ostream& e
     }
     out << "wrote the hints into " << scene_file.string() << "\n";
     return 0;
+}
+
+int RecordHints(const RecordOptions& options, std::ostream& out, std::ostream& err) {
+    std::string error;
+    engine::TouchScript script;
+    if (!engine::ReadTouchScriptFile(options.touches, script, &error)) {
+        err << "lodestone record: " << error << "\n";
+        return 1;
+    }
+    HintRecorder recorder;
+    RecordedRun run;
+    {
+        const ScratchData scratch;
+        engine::Engine engine(std::make_unique<engine::FixedClock>(options.frame_seconds));
+        if (!PrepareContent(engine, options.content_dir, &error)) {
+            err << "lodestone record: " << error << "\n";
+            return 1;
+        }
+        game::ClassHint_CP::ShowHint = 0;
+        if (!engine::SceneManager::Of(engine).LoadSceneNow(options.scene, &error)) {
+            err << "lodestone record: " << error << "\n";
+            return 1;
+        }
+        if (!game::RollTheBall::_CI) {
+            err << "lodestone record: \"" << options.scene << "\" is not a level (it has no RollTheBall)\n";
+            return 1;
+        }
+        const double last_touch = script.touches.empty() ? 0.0 : script.touches.back().time;
+        const auto max_frames =
+            static_cast<std::int64_t>(std::ceil((last_touch + kSettleSeconds) / options.frame_seconds));
+        engine::ui::WidgetTouches::Of(engine);
+        engine::TouchInput::Of(engine).Play(std::move(script));
+        recorder.Begin();
+        while (recorder.Frames() < max_frames) {
+            engine.Frame();
+            recorder.AfterFrame();
+            if (LevelEnded()) break;
+        }
+        run.outcome = CurrentOutcome();
+        run.line = OutcomeLine(options.scene, recorder.Frames());
+    }
+    return WriteRecordedHints(recorder, run, options, out, err);
 }
 
 }  // namespace app

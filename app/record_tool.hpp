@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/outcome.hpp"
 #include "game/hints/class_hint_cp.hpp"
 
 namespace app {
@@ -29,6 +30,20 @@ struct RecordOptions {
 // Records, checks and writes; prints what it did to `out`. 0 when written; 1 when the scene or
 // the script cannot be read, or the replay does not end as the touches did (nothing written).
 int RecordHints(const RecordOptions& options, std::ostream& out, std::ostream& err);
+
+class HintRecorder;
+
+// How the recorded game ended.
+struct RecordedRun {
+    LevelOutcome outcome;
+    std::string line;  // its outcome line
+};
+
+// The second half of RecordHints, for a game recorded elsewhere (the window): builds the steps,
+// checks them by a replay on the fixed clock and writes them. Makes an Engine of its own: call
+// it once the game's own is done with.
+int WriteRecordedHints(const HintRecorder& recorder, const RecordedRun& run, const RecordOptions& options,
+                       std::ostream& out, std::ostream& err);
 
 // Writes `steps` as the Hints of the root object "Hints" of a scene file's text; false with a
 // message when the text's top level cannot be found.

@@ -22,6 +22,7 @@
 #include "engine/render/sdl/text.hpp"
 #include "engine/sceneio/scene_manager.hpp"
 #include "engine/ui/touches.hpp"
+#include "game/ball/roll_the_ball.hpp"
 
 namespace app {
 namespace {
@@ -195,7 +196,11 @@ std::optional<int> RunWindow(const WindowOptions& options, std::ostream& out, st
         return std::nullopt;
     }
 
-    engine::Engine engine(std::make_unique<engine::RealClock>());
+    const auto make_clock = [&]() -> std::unique_ptr<engine::Clock> {
+        if (options.recording) return std::make_unique<engine::FixedClock>(kFrameSeconds);
+        return std::make_unique<engine::RealClock>();
+    };
+    engine::Engine engine(make_clock());
     std::string error;
     const std::string scene = options.scene.empty() ? StartScene(options.content_dir) : options.scene;
     if (!PrepareContent(engine, options.content_dir, &error) ||
@@ -210,6 +215,29 @@ std::optional<int> RunWindow(const WindowOptions& options, std::ostream& out, st
     engine::sdl::TextPainter banner_text(sdl.renderer, engine::sdl::kDefaultFontPath);
 
     StatusFile status(options.status_file, engine::SceneManager::Of(engine));
+    // Recording: each level start begins again; frames after the level's end are not kept.
+    struct SceneLoads {
+        bool loaded = true;
+        void On(const std::string&) { loaded = true; }
+    } loads;
+    engine::SceneManager::Of(engine).SceneLoaded.Add(engine::Bind(&loads, &SceneLoads::On));
+    const auto record_frame = [&] {
+        WindowRecording* r = options.recording;
+        if (!r) return;
+        if (loads.loaded) {
+            loads.loaded = false;
+            r->scene =
+                game::RollTheBall::_CI ? engine::SceneManager::Of(engine).ActiveSceneName() : std::string();
+            r->recorder.Begin();
+            r->run = {};
+            return;
+        }
+        if (r->scene.empty() || (r->recorder.Frames() > 0 && r->run.outcome.state != "running")) return;
+        r->recorder.AfterFrame();
+        r->run.outcome = CurrentOutcome();
+        r->run.line = OutcomeLine(r->scene, r->recorder.Frames());
+    };
+    record_frame();
     PauseState pause;
     bool running = true;
     bool mouse_down = false;
@@ -300,6 +328,7 @@ std::optional<int> RunWindow(const WindowOptions& options, std::ostream& out, st
             engine.Frame();
             render.SetTarget(nullptr, 0, 0);
             ++frames;
+            record_frame();
             const double seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
             work_seconds += seconds;
             picture.frame_ms = static_cast<float>(seconds * 1000.0);
@@ -309,7 +338,7 @@ std::optional<int> RunWindow(const WindowOptions& options, std::ostream& out, st
             DrawPausedBanner(sdl.renderer, banner_text, picture.Picture());
             banner_text.EndFrame();
             // No time passes for the game while it is away: the first frame back is a short one.
-            engine.SetClock(std::make_unique<engine::RealClock>());
+            engine.SetClock(make_clock());
         }
         SDL_RenderPresent(sdl.renderer);
         status.Presented(frames, pause.Paused(), ran, ow, oh, touches);
@@ -322,6 +351,7 @@ std::optional<int> RunWindow(const WindowOptions& options, std::ostream& out, st
         std::this_thread::sleep_until(next_frame);
     }
 
+    engine::SceneManager::Of(engine).SceneLoaded.Remove(engine::Bind(&loads, &SceneLoads::On));
     // The game saves here, with the world still standing.
     engine.NotifyAppQuit();
     out << OutcomeLine(engine::SceneManager::Of(engine).ActiveSceneName(), frames) << std::endl;
