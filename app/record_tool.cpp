@@ -140,6 +140,14 @@ bool FindRootObjects(const std::string& text, std::vector<std::pair<std::size_t,
     return fail("the file has no \"objects\"");
 }
 
+// The spaces that begin the line holding `at`.
+std::string LineIndent(const std::string& text, std::size_t at) {
+    const std::size_t line = text.rfind('\n', at);
+    const std::size_t from = line == std::string::npos ? 0 : line + 1;
+    const std::size_t end = text.find_first_not_of(' ', from);
+    return std::string(std::min(end, at) - from, ' ');
+}
+
 bool IsHintsObject(std::string_view item) {
     engine::PlainJson json;
     std::string error;
@@ -228,9 +236,7 @@ bool PutHintsIntoSceneText(std::string& text, const std::vector<game::ClHint>& s
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         const auto [start, end] = *it;
         if (!IsHintsObject(std::string_view(text).substr(start, end - start))) continue;
-        const std::size_t line = text.rfind('\n', start);
-        const std::string indent(start - (line == std::string::npos ? 0 : line + 1), ' ');
-        text.replace(start, end - start, HintsObjectText(steps, indent));
+        text.replace(start, end - start, HintsObjectText(steps, LineIndent(text, start)));
         return true;
     }
     // A new last root object, indented as the one before it.
@@ -239,8 +245,7 @@ bool PutHintsIntoSceneText(std::string& text, const std::vector<game::ClHint>& s
     std::string prefix;
     if (!items.empty()) {
         const auto [start, end] = items.back();
-        const std::size_t line = text.rfind('\n', start);
-        indent = std::string(start - (line == std::string::npos ? 0 : line + 1), ' ');
+        indent = LineIndent(text, start);
         insert_at = end;
         prefix = ",";
     }
