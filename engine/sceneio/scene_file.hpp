@@ -59,8 +59,8 @@ bool ReadSceneFile(const std::filesystem::path& path, SceneContents& out, std::s
                    const std::filesystem::path& scenes_dir = {});
 // The same for text in memory; `file_label` names it in messages. Without a `scenes_dir` an
 // include entry is a fault.
-bool ReadSceneText(std::string_view text, std::string_view file_label, SceneContents& out,
-                   std::string* error, const std::filesystem::path& scenes_dir = {});
+bool ReadSceneText(std::string_view text, std::string_view file_label, SceneContents& out, std::string* error,
+                   const std::filesystem::path& scenes_dir = {});
 
 // The scene file text of these roots and templates; objects named in `includes` are written
 // as their include entries.

@@ -59,8 +59,10 @@ bool IsPlainPartName(std::string_view name) {
 bool IsInside(const std::filesystem::path& file, const std::filesystem::path& dir) {
     auto f = file.begin();
     for (auto d = dir.begin(); d != dir.end(); ++d, ++f)
-        if (d->empty()) continue;  // a trailing separator
-        else if (f == file.end() || *f != *d) return false;
+        if (d->empty())
+            continue;  // a trailing separator
+        else if (f == file.end() || *f != *d)
+            return false;
     return f != file.end();
 }
 
@@ -211,30 +213,34 @@ class SceneReader {
     }
 
     // An entry of a list of objects: one object, or the roots of an included part.
-    void BuildInto(std::vector<std::unique_ptr<GameObject>>& into, const Json& j, const std::string& parent_path,
-                   bool in_template, const std::string& slot, int depth) {
+    void BuildInto(std::vector<std::unique_ptr<GameObject>>& into, const Json& j,
+                   const std::string& parent_path, bool in_template, const std::string& slot, int depth) {
         if (j.is_object() && j.contains("include"))
-            Include(into, j, parent_path, in_template, parent_path.empty() ? slot : parent_path + ": " + slot,
+            Include(into, j, parent_path, in_template,
+                    parent_path.empty() ? slot : (in_template ? "template " : "") + parent_path + ": " + slot,
                     depth);
         else
             into.push_back(Build(j, parent_path, in_template, slot, depth));
     }
 
-    void Include(std::vector<std::unique_ptr<GameObject>>& into, const Json& j, const std::string& parent_path,
-                 bool in_template, const std::string& slot, int depth) {
+    void Include(std::vector<std::unique_ptr<GameObject>>& into, const Json& j,
+                 const std::string& parent_path, bool in_template, const std::string& slot, int depth) {
         for (const auto& [key, value] : j.items())
             if (!OneOf(key, {"include", "overrides"}))
                 Fail(slot + ": " + key, "unknown key (an include has include, overrides)");
         const Json& name_json = j["include"];
         if (!name_json.is_string())
-            Fail(slot + ": include", "expected a part name such as \"parts/LevelShell\", got " + Shown(name_json));
+            Fail(slot + ": include",
+                 "expected a part name such as \"parts/LevelShell\", got " + Shown(name_json));
         const std::string name = name_json.get<std::string>();
         const std::string where = fmt::format("{}: include \"{}\"", slot, name);
         if (in_template) Fail(where, "a template cannot include a part");
         if (!IsPlainPartName(name))
-            Fail(where, "a part is named from the scenes folder by plain names, as \"parts/LevelShell\" "
-                        "(no leading '/', no \"..\" or \".\", no '\\' or ':')");
-        if (context_.scenes_dir.empty()) Fail(where, "parts can be included only from a scene read from a file");
+            Fail(where,
+                 "a part is named from the scenes folder by plain names, as \"parts/LevelShell\" "
+                 "(no leading '/', no \"..\" or \".\", no '\\' or ':')");
+        if (context_.scenes_dir.empty())
+            Fail(where, "parts can be included only from a scene read from a file");
         if (context_.depth >= kMaxIncludeNesting)
             Fail(where, fmt::format("parts include parts deeper than {} levels", kMaxIncludeNesting));
 
@@ -256,7 +262,8 @@ class SceneReader {
         std::string text, message;
         if (!sceneio::ReadInputFile(file, text, &message)) Fail(where, message);
         Json doc;
-        if (!sceneio::ParseJson(text, doc, message)) Fail(where, fmt::format("{}: {}", file.string(), message));
+        if (!sceneio::ParseJson(text, doc, message))
+            Fail(where, fmt::format("{}: {}", file.string(), message));
         ReadContext inner = context_;
         inner.chain.push_back(real);
         inner.chain_names.push_back(name);
@@ -297,15 +304,16 @@ class SceneReader {
         const ObjectIndex index(part.roots, {});
         for (const auto& [path, changes] : overrides.items()) {
             GameObject* target = index.FindObject(path);
-            const std::string where =
-                fmt::format("overrides of {}: {}", name, parent_path.empty() ? path : parent_path + "/" + path);
+            const std::string where = fmt::format("overrides of {}: {}", name,
+                                                  parent_path.empty() ? path : parent_path + "/" + path);
             if (!target) Fail(where, fmt::format("{} has no object at this path", name));
             if (!changes.is_object())
                 Fail(where, "expected {\"active\": ..., \"transform\": ..., \"<Type>\": {...}}, got " +
                                 Shown(changes));
             for (const auto& [key, value] : changes.items()) {
                 if (key == "active") {
-                    if (!value.is_boolean()) Fail(where + ": active", "expected true or false, got " + Shown(value));
+                    if (!value.is_boolean())
+                        Fail(where + ": active", "expected true or false, got " + Shown(value));
                     target->SetActive(value.get<bool>());
                 } else if (key == "transform") {
                     ReadTransform(*target, value, where);
@@ -316,7 +324,8 @@ class SceneReader {
         }
     }
 
-    void OverrideComponent(GameObject& target, const std::string& key, const Json& fields, const std::string& where) {
+    void OverrideComponent(GameObject& target, const std::string& key, const Json& fields,
+                           const std::string& where) {
         std::string type_name = key;
         long index = 0;
         if (const std::size_t open = key.find('['); open != std::string::npos) {
@@ -325,7 +334,8 @@ class SceneReader {
             char* end = nullptr;
             index = number.size() > 1 && number.back() == ']' ? std::strtol(number.c_str(), &end, 10) : -1;
             if (index < 0 || end != number.c_str() + number.size() - 1)
-                Fail(where + ": " + key, "expected active, transform, or a component as \"Type\" or \"Type[1]\"");
+                Fail(where + ": " + key,
+                     "expected active, transform, or a component as \"Type\" or \"Type[1]\"");
         }
         const TypeInfo* type = TypeRegistry::Find(type_name);
         if (!type || !type->IsComponent())

@@ -168,12 +168,14 @@ class SceneWriter {
         for (std::size_t i = 0; i < objects.size(); ++i) {
             const Json now = in_part.Object(*objects[i]);
             const Json as_scene = Object(*objects[i]);
-            const bool ambiguous = std::any_of(objects.begin(), objects.begin() + static_cast<long>(i),
-                                               [&](const GameObject* g) { return g->Name() == objects[i]->Name(); });
+            const bool ambiguous =
+                std::any_of(objects.begin(), objects.begin() + static_cast<long>(i),
+                            [&](const GameObject* g) { return g->Name() == objects[i]->Name(); });
             if (!Differences(given["objects"][i], now, as_scene, now["name"].get<std::string>(), ambiguous,
                              overrides)) {
-                LogWarning("Scene writer: the objects of {} no longer have the part's shape; written out in full",
-                           part.part);
+                LogWarning(
+                    "Scene writer: the objects of {} no longer have the part's shape; written out in full",
+                    part.part);
                 return std::nullopt;
             }
         }
@@ -190,7 +192,8 @@ class SceneWriter {
         for (const char* key : {"name", "tag", "layer"})
             if (given.value(key, Json()) != now.value(key, Json())) return false;
         Json changes = Json::object();
-        if (given.value("active", true) != now.value("active", true)) changes["active"] = now.value("active", true);
+        if (given.value("active", true) != now.value("active", true))
+            changes["active"] = now.value("active", true);
         const Json no_transform = Json::object();
         const Json& given_t = given.contains("transform") ? given["transform"] : no_transform;
         const Json& now_t = now.contains("transform") ? now["transform"] : no_transform;
@@ -241,7 +244,8 @@ class SceneWriter {
             if (now_k[i].contains("include")) return false;
             const std::string name = now_k[i].value("name", "");
             const bool twin = !names.insert(name).second;
-            if (!Differences(given_k[i], now_k[i], scene_k[i], path + "/" + name, twin, overrides)) return false;
+            if (!Differences(given_k[i], now_k[i], scene_k[i], path + "/" + name, twin, overrides))
+                return false;
         }
         return true;
     }
@@ -339,7 +343,8 @@ void Print(const Json& j, int indent, bool allow_inline, std::string& out) {
 }  // namespace
 
 std::string WriteSceneText(std::span<const GameObject* const> roots,
-                           std::span<const GameObject* const> templates, std::span<const IncludedPart> includes) {
+                           std::span<const GameObject* const> templates,
+                           std::span<const IncludedPart> includes) {
     const Names names(roots, templates);
     SceneWriter writer(names, includes);
     Json doc = Json::object();
