@@ -260,7 +260,7 @@ class SceneReader {
         // The part, read whole on its own: its faults name its file.
         SceneContents part;
         std::string text, message;
-        if (!sceneio::ReadInputFile(file, text, &message)) Fail(where, message);
+        if (!sceneio::ReadInputFile(real, text, &message)) Fail(where, message);
         Json doc;
         if (!sceneio::ParseJson(text, doc, message))
             Fail(where, fmt::format("{}: {}", file.string(), message));
@@ -283,6 +283,7 @@ class SceneReader {
         record.as_given = Expanded(part);  // before the overrides: what the writer compares with
         if (j.contains("overrides")) Override(part, j["overrides"], parent_path, name, slot);
         for (Pending& p : reader.checks_) {
+            p.json = nullptr;  // the part's text is gone; checks look at the components only
             p.where = fmt::format("{} (from {})", p.where, name);
             checks_.push_back(std::move(p));
         }
