@@ -7,7 +7,7 @@
 #include "app/content.hpp"
 #include "app/outcome.hpp"
 #include "app/stop_signals.hpp"
-#include "engine/camera/screen.hpp"
+#include "engine/camera/camera.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/input/touch_input.hpp"
 #include "engine/render/sdl/module.hpp"

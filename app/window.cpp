@@ -14,7 +14,6 @@
 #include "app/demo.hpp"
 #include "app/outcome.hpp"
 #include "engine/camera/camera.hpp"
-#include "engine/camera/screen.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/input/touch_input.hpp"
 #include "engine/render/sdl/module.hpp"

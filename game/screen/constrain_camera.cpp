@@ -1,6 +1,5 @@
 #include "game/screen/constrain_camera.hpp"
 
-#include "engine/camera/screen.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/transform.hpp"

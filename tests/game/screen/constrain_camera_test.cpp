@@ -14,7 +14,6 @@
 
 #include "app/headless.hpp"
 #include "engine/camera/camera.hpp"
-#include "engine/camera/screen.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/input/touch_input.hpp"
