@@ -1,5 +1,7 @@
 #include "game/screen/constrain_camera.hpp"
 
+#include <cmath>
+
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/transform.hpp"
@@ -60,10 +62,18 @@ void ConstrainCamera::OnDestroy() {
 
 void ConstrainCamera::ComputeResolution() {
     engine::Camera* cam = camera.Get();
-    const float aspect = engine::Screen::Aspect();
-    const float half_height =
+    float aspect = engine::Screen::Aspect();
+    float half_height =
         constraint == Constraint::Portrait ? UnitsSize * 0.5f : UnitsSize * (1.0f / aspect) * 0.5f;
-    if (cam) {
+    if (!(UnitsSize > 0) || !std::isfinite(UnitsSize)) {
+        // A view of no size would draw nothing and send every touch to one point: keep the
+        // camera as the scene set it, and put the points on what it shows.
+        engine::LogWarning(
+            "ConstrainCamera on \"{}\": UnitsSize {} is not a positive size; the camera is left as it is",
+            Owner().Name(), UnitsSize);
+        aspect = cam ? cam->Aspect : aspect;
+        half_height = cam ? cam->OrthographicSize : 0.0f;
+    } else if (cam) {
         cam->Aspect = aspect;
         cam->ScreenSize = engine::Screen::Size();
         cam->OrthographicSize = half_height;

@@ -42,15 +42,17 @@ void ExpectNear(Vec3 got, Vec3 want, const std::string& what) {
     EXPECT_NEAR(got.z, want.z, 1e-4f) << what;
 }
 
+// A camera with a fitter, made as a scene file makes it: the fields are set before it wakes.
 ConstrainCamera& MakeFitter(Vec3 at, float units, ConstrainCamera::Constraint constraint) {
     GameObject& g = GameObject::Create("MainCamera");
+    g.SetActive(false);
     g.SetTag("MainCamera");
     g.GetTransform().SetPosition(at);
     g.AddComponent<engine::Camera>();
     auto& fit = g.AddComponent<ConstrainCamera>();
     fit.UnitsSize = units;
     fit.constraint = constraint;
-    fit.ComputeResolution();  // Awake ran with the defaults, before the fields were set
+    g.SetActive(true);
     return fit;
 }
 
@@ -94,6 +96,20 @@ TEST(ConstrainCamera, FixesOneDimensionAndPutsTheNinePointsAroundTheCamera) {
         ExpectNear(fit.TopRight(), {r, t, 0}, what + " TR");
         EXPECT_EQ(ConstrainCamera::Instance.Get(), &fit);
     }
+}
+
+TEST(ConstrainCamera, ASizeThatIsNoSizeLeavesTheCameraAsTheSceneSetIt) {
+    engine::Engine engine;
+    engine::Screen::SetSize(engine, {800, 450});
+    testsupport::LogCapture log;
+    for (const float units : {0.0f, -3.0f, std::nanf("")}) {
+        ConstrainCamera& fit = MakeFitter({0, 0, -10}, units, ConstrainCamera::Constraint::Portrait);
+        // The camera's own 9:16 view, ten units high, and the points on its edges.
+        EXPECT_FLOAT_EQ(fit.camera->OrthographicSize, 5) << units;
+        EXPECT_FLOAT_EQ(fit.camera->Aspect, 9.0f / 16.0f) << units;
+        ExpectNear(fit.TopRight(), {2.8125f, 5, 0}, "UnitsSize " + std::to_string(units));
+    }
+    EXPECT_TRUE(log.Contains("is not a positive size")) << log.All();
 }
 
 TEST(ConstrainCamera, TheInstanceIsTheLatestAndGoesWithItsObject) {
