@@ -1,5 +1,6 @@
 #include "game/screen/constrain_camera.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/engine.hpp"
@@ -15,6 +16,7 @@ namespace {
 
 void DeclareConstrainCamera(engine::TypeBuilder<ConstrainCamera>& t) {
     t.Field("UnitsSize", &ConstrainCamera::UnitsSize);
+    t.Field("UnitsWidth", &ConstrainCamera::UnitsWidth);
     t.Field("constraint", &ConstrainCamera::constraint);
     t.Field("wireColor", &ConstrainCamera::wireColor);
     t.Operation("ComputeResolution", &ConstrainCamera::ComputeResolution);
@@ -33,7 +35,7 @@ void RegisterConstrainCameraTypes() {
     engine::Engine::AddStaticsReset(&ConstrainCamera::ResetStatics);
     using C = ConstrainCamera::Constraint;
     LODESTONE_REGISTER_ENUM(ConstrainCamera::Constraint, {"Landscape", C::Landscape},
-                            {"Portrait", C::Portrait});
+                            {"Portrait", C::Portrait}, {"Both", C::Both});
     using A = ConstrainCameraAnchor::AnchorType;
     LODESTONE_REGISTER_ENUM(ConstrainCameraAnchor::AnchorType, {"BottomLeft", A::BottomLeft},
                             {"BottomCenter", A::BottomCenter}, {"BottomRight", A::BottomRight},
@@ -65,7 +67,9 @@ void ConstrainCamera::ComputeResolution() {
     float aspect = engine::Screen::Aspect();
     float half_height =
         constraint == Constraint::Portrait ? UnitsSize * 0.5f : UnitsSize * (1.0f / aspect) * 0.5f;
-    if (!(UnitsSize > 0) || !std::isfinite(UnitsSize)) {
+    if (constraint == Constraint::Both) half_height = std::max(UnitsSize, UnitsWidth / aspect) * 0.5f;
+    if (!(UnitsSize > 0) || !std::isfinite(UnitsSize) ||
+        (constraint == Constraint::Both && (!(UnitsWidth > 0) || !std::isfinite(UnitsWidth)))) {
         // A view of no size would draw nothing and send every touch to one point: keep the
         // camera as the scene set it, and put the points on what it shows.
         engine::LogWarning(

@@ -25,13 +25,18 @@ namespace game {
 class ConstrainCamera : public engine::Component, public engine::OverlayShapes {
   public:
     // Which dimension of the view holds UnitsSize world units whatever the screen's shape.
-    enum class Constraint : std::int32_t { Landscape = 0, Portrait = 1 };
+    // Both keeps a whole board in view: UnitsSize units high and UnitsWidth units wide, the
+    // screen's shape adding room on one side (a tall phone shows more above and below, a tablet
+    // or a landscape window more at the sides).
+    enum class Constraint : std::int32_t { Landscape = 0, Portrait = 1, Both = 2 };
 
     // The most recently created fitter; none once it is destroyed.
     static engine::Ref<ConstrainCamera> Instance;
     static void ResetStatics();
 
     float UnitsSize = 1;
+    // The width that Both keeps in view as well.
+    float UnitsWidth = 1;
     Constraint constraint = Constraint::Portrait;
     // The view rectangle's colour in the debug overlay.
     engine::ColorRGBA wireColor;

@@ -56,6 +56,28 @@ ConstrainCamera& MakeFitter(Vec3 at, float units, ConstrainCamera::Constraint co
     return fit;
 }
 
+TEST(ConstrainCamera, BothKeepsTheWholeBoardInViewAtEveryShape) {
+    // A 5.625 x 10 board: a tall phone gains height, a tablet and a landscape window width.
+    const struct {
+        Vec2 screen;
+        float width, height;
+    } cases[] = {
+        {{1080, 1920}, 5.625f, 10},                  // 9:16, exactly the board
+        {{900, 1950}, 5.625f, 5.625f * 1950 / 900},  // 9:19.5
+        {{1536, 2048}, 7.5f, 10},                    // 3:4
+        {{800, 450}, 10 * 800.0f / 450, 10},         // landscape
+    };
+    for (const auto& c : cases) {
+        engine::Engine engine;
+        engine::Screen::SetSize(engine, c.screen);
+        ConstrainCamera& fit = MakeFitter({0, 0, -10}, 10, ConstrainCamera::Constraint::Both);
+        fit.UnitsWidth = 5.625f;
+        fit.ComputeResolution();
+        EXPECT_NEAR(fit.Width(), c.width, 1e-3f) << c.screen.x << "x" << c.screen.y;
+        EXPECT_NEAR(fit.Height(), c.height, 1e-3f) << c.screen.x << "x" << c.screen.y;
+    }
+}
+
 TEST(ConstrainCamera, FixesOneDimensionAndPutsTheNinePointsAroundTheCamera) {
     // A 9:16 phone (aspect 0.5625), ten units across the fixed dimension.
     const struct {
