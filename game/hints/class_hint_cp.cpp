@@ -91,6 +91,7 @@ void ClassHint_CP::OnDisable() {
     if (playing_) {
         RollTheBall::LockedByHinting = false;
         RollTheBall::HintingNormalized = false;
+        if (RollTheBall* ball = RollTheBall::_CI.Get()) ball->IsClicking = false;
         playing_ = false;
     }
 }

@@ -106,12 +106,15 @@ TEST(RecordToolText, TheHintsGoLastAndTheRestStays) {
     } cases[] = {
         {"added after the last object",
          "// a level\n{\"format\": 1, /* note */ \"objects\": [\n    {\"name\": \"A\"}\n  ]}\n",
-         "// a level\n{\"format\": 1, /* note */ \"objects\": [\n    {\"name\": \"A\"},\n    {\"name\": \"Hints\",\n"
+         "// a level\n{\"format\": 1, /* note */ \"objects\": [\n    {\"name\": \"A\"},\n    {\"name\": "
+         "\"Hints\",\n"
          "     \"components\": [{\"type\": \"ClassHint_CP\", \"Hints\": [\n       {},\n"
          "       {\"HintGroup\": 2, \"Move\": false, \"PressBtnIndex\": 3}\n     ]}]}\n  ]}\n"},
         {"an old one replaced, with a bracket in a string and a comment",
-         "{\"objects\": [{\"name\": \"Hints\", \"components\": []}, // ] {\n{\"name\": \"]\"}], \"format\": 1}",
-         "{\"objects\": [{\"name\": \"Hints\",\n \"components\": [{\"type\": \"ClassHint_CP\", \"Hints\": [\n   {},\n"
+         "{\"objects\": [{\"name\": \"Hints\", \"components\": []}, // ] {\n{\"name\": \"]\"}], \"format\": "
+         "1}",
+         "{\"objects\": [{\"name\": \"Hints\",\n \"components\": [{\"type\": \"ClassHint_CP\", \"Hints\": "
+         "[\n   {},\n"
          "   {\"HintGroup\": 2, \"Move\": false, \"PressBtnIndex\": 3}\n ]}]}, // ] {\n{\"name\": \"]\"}], "
          "\"format\": 1}"},
     };

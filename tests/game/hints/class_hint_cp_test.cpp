@@ -264,6 +264,7 @@ TEST_F(HintPlayback, LeavingTheLevelDuringPlaybackClearsTheRequest) {
     player->Owner().SetActive(false);
     EXPECT_EQ(ClassHint_CP::ShowHint, 0);
     EXPECT_FALSE(RollTheBall::LockedByHinting) << "the player steers again";
+    EXPECT_FALSE(level.rtb->IsClicking) << "the magnet no longer acts as pressed";
 }
 
 // A target beyond the bounds can never be reached: the magnet waits at the bound until the
