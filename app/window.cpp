@@ -289,7 +289,7 @@ std::optional<int> RunWindow(const WindowOptions& options, std::ostream& out, st
                     break;
             }
         }
-        if (!running) break;
+        if (!running || engine.QuitRequested()) break;
 
         int ow = 1, oh = 1;
         SDL_GetRendererOutputSize(sdl.renderer, &ow, &oh);

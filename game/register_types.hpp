@@ -11,8 +11,10 @@
 #include "game/ball/register_types.hpp"
 #include "game/demo/register_types.hpp"
 #include "game/elements/register_types.hpp"
+#include "game/menu/register_types.hpp"
 #include "game/progress/register_types.hpp"
 #include "game/shared/register_types.hpp"
+#include "game/shell/register_types.hpp"
 #include "game/timing/register_types.hpp"
 #include "game/ui/register_types.hpp"
 
@@ -28,8 +30,10 @@ inline void RegisterGameTypes() {
         RegisterAdsTypes();
         RegisterProgressTypes();
         RegisterUiTypes();
+        RegisterMenuTypes();
         RegisterBallTypes();
         RegisterElementsTypes();
+        RegisterShellTypes();
         RegisterDemoTypes();
         return true;
     }();
