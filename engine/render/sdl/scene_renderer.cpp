@@ -359,8 +359,9 @@ void SceneRenderer::DrawPanel(const Component& owner, Vec2 size, Vec2 centre, Co
 void SceneRenderer::DrawLabel(const ui::Label& label) {
     const Transform& t = label.GetTransform();
     const float line_pixels = kLabelLineHeight * std::abs(t.LossyScale().y) * canvas_.PixelsPerUnit();
+    const float box_pixels = label.Width * std::abs(t.LossyScale().x) * canvas_.PixelsPerUnit();
     text_.Draw(label.Runs(), canvas_.ToPixels(Vec2(t.Position())), line_pixels, label.Alignment,
-               label.EffectShadow);
+               label.EffectShadow, box_pixels);
 }
 
 void SceneRenderer::DrawOverlay(Engine& engine) {
