@@ -25,6 +25,7 @@
 #include "engine/ui/touches.hpp"
 #include "engine/ui/widgets.hpp"
 #include "game/ball/roll_the_ball.hpp"
+#include "game/menu/level_menus.hpp"
 #include "game/progress/level_control.hpp"
 #include "game/progress/sts.hpp"
 #include "game/shared/msg_box.hpp"
@@ -88,6 +89,49 @@ TEST_F(MenuFlow, TouchesCarryThePlayerFromTheMenuIntoALevelAndItsWinIsKept) {
     EXPECT_GE(STS::GetLevelStars("1"), 1);
     EXPECT_TRUE(STS::GetLevelHasSeen("1"));
     EXPECT_EQ(STS::GetLevelStars("2"), 0);  // the next level is reachable now
+}
+
+TEST_F(MenuFlow, TheShippedMenuHasItsFiveStagesAndTheirGates) {
+    engine::Engine engine;
+    testsupport::LogCapture log;
+    engine::SceneManager::Of(engine).SetContentDir(LODESTONE_TEST_CONTENT_DIR);
+    ASSERT_TRUE(engine::SceneManager::Of(engine).LoadSceneNow("Lvl0"));
+    engine.Frame();
+    ASSERT_TRUE(LevelControl::LvlsNeededStars);
+    struct Stage {
+        int first, last, stars;
+    };
+    for (const Stage st :
+         {Stage{1, 10, 0}, Stage{11, 20, 20}, Stage{21, 30, 42}, Stage{31, 40, 65}, Stage{41, 47, 88}})
+        for (int k = st.first; k <= st.last; ++k)
+            EXPECT_EQ(LevelControl::LvlsNeededStars->at(k), st.stars) << k;
+    EXPECT_EQ(LevelControl::LvlsNeededStars->size(), 47u);
+
+    // A new player: the first stage open with its ten buttons, the others locked and empty.
+    GameObject* menu = nullptr;
+    for (const auto& root : engine.Roots())
+        if (root->Name() == "Menu") menu = root.get();
+    ASSERT_NE(menu, nullptr);
+    GameObject* grid = menu->FindChild("LevelsGrid/Grid");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->ChildCount(), 10u);
+    EXPECT_EQ(grid->Child(0)->Name(), "1");
+    EXPECT_EQ(grid->Child(4)->Name(), "4.5");
+    // The buttons come alive when their stage is opened.
+    menu->FindChild("StartMenu/Stage1")->GetComponent<game::LevelGroups>()->OnClick();
+    const auto picture = [](GameObject* button) {
+        return button->FindChild("Picture")->GetComponent<engine::ui::UISprite>()->SpriteName;
+    };
+    EXPECT_EQ(picture(grid->Child(0)), "LevelsSS/Lvl1");  // shipped with the game
+    EXPECT_EQ(picture(grid->Child(9)), "");               // level 9 is not in the content yet
+    for (int n = 2; n <= 5; ++n)
+        EXPECT_TRUE(menu->FindChild("StartMenu/Stage" + std::to_string(n) + "/Lock")->ActiveSelf()) << n;
+    EXPECT_FALSE(menu->FindChild("StartMenu/Stage1/Lock")->ActiveSelf());
+    EXPECT_FALSE(menu->FindChild("StartMenu/RateUs")->ActiveSelf());  // not for a first start
+    ASSERT_NE(menu->FindChild("StartMenu/MusicOnOff/BanMark"), nullptr);
+    EXPECT_FALSE(menu->FindChild("StartMenu")->ActiveSelf());
+    EXPECT_TRUE(menu->FindChild("LevelsGrid")->ActiveSelf());
+    EXPECT_TRUE(log.Messages(engine::LogKind::Error).empty()) << log.All();
 }
 
 // ---- the end screen's buttons on the flow fixture ----------------------------------------------------
