@@ -217,6 +217,7 @@ void LevelControl::LoadLevel(const engine::GameObject& LevelButton) {
 
 void LevelControl::LoadNextLevel(bool Force) {
     if (!Force && !StarGatePasses(LevelNum + 1)) return;
+    const int before = LevelNum;
     LevelNum += 1;
     std::string target;
     if (HoldsIndex(LevelNum)) {
@@ -225,10 +226,15 @@ void LevelControl::LoadNextLevel(bool Force) {
         LevelNum = 0;
         target = std::string(kMainMenu);
     }
-    if (Scenes().HasScene(target))
+    if (Scenes().HasScene(target)) {
         StartLoad(std::move(target));
-    else
+    } else if (Scenes().HasScene(kMainMenu)) {
         LoadMainMenu();
+    } else {
+        // Nowhere to go: the player is told, and the index keeps naming the running level.
+        LevelNum = before;
+        CanLoad(target);
+    }
 }
 
 void LevelControl::LoadFirstUnPassedLevel() {
