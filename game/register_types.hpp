@@ -13,6 +13,7 @@
 #include "game/elements/register_types.hpp"
 #include "game/menu/register_types.hpp"
 #include "game/progress/register_types.hpp"
+#include "game/screen/register_types.hpp"
 #include "game/shared/register_types.hpp"
 #include "game/shell/register_types.hpp"
 #include "game/timing/register_types.hpp"
@@ -26,6 +27,7 @@ inline void RegisterGameTypes() {
     [[maybe_unused]] static const bool registered = [] {
         engine::RegisterEngineTypes();
         RegisterSharedTypes();
+        RegisterScreenTypes();
         RegisterTimingTypes();
         RegisterAdsTypes();
         RegisterProgressTypes();
