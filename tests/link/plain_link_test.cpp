@@ -36,7 +36,8 @@ const std::vector<std::vector<std::string>> kTypesByFolder = {
     {"ParticleSystem"},
     {"Camera"},
     {"Renderer", "SpriteRenderer", "LineRenderer"},
-    {"Label", "UISprite", "TweenColor", "TweenRotation", "UICamera", "WidgetCollider", "Button", "GridLayout"},
+    {"Label", "UISprite", "TweenColor", "TweenRotation", "UICamera", "WidgetCollider", "Button",
+     "GridLayout"},
     // game/ads, game/ball, game/demo, game/elements, game/progress, game/screen, game/timing, game/ui
     {"MyNetwork"},
     {"StaticValues", "LevelProperties", "RollTheBall", "BallTrigger", "ObstacleDetector", "BtnActives"},
