@@ -36,7 +36,8 @@ const std::vector<std::vector<std::string>> kTypesByFolder = {
     {"ParticleSystem"},
     {"Camera"},
     {"Renderer", "SpriteRenderer", "LineRenderer"},
-    {"Label", "UISprite", "TweenColor", "TweenRotation", "UICamera", "WidgetCollider", "Button"},
+    {"Label", "UISprite", "TweenColor", "TweenRotation", "UICamera", "WidgetCollider", "Button",
+     "GridLayout"},
     // game/ads, game/ball, game/demo, game/elements, game/progress, game/screen, game/timing, game/ui
     {"MyNetwork"},
     {"StaticValues", "LevelProperties", "RollTheBall", "BallTrigger", "ObstacleDetector", "BtnActives"},
@@ -48,6 +49,9 @@ const std::vector<std::vector<std::string>> kTypesByFolder = {
     {"ConstrainCamera", "ConstrainCameraAnchor"},
     {"MyContTime"},
     {"UiMsgResult", "UiManager"},
+    // game/menu, game/shell
+    {"MainMenu", "LevelGroups", "LevelBtns"},
+    {"UiDoEvent", "UiEvent", "DisableRateUs"},
 };
 const std::vector<std::vector<std::string>> kEnumsByFolder = {
     // engine/physics, engine/render, engine/ui; game/ball, game/progress, game/screen, game/shared,
