@@ -10,6 +10,7 @@
 #include "game/ads/register_types.hpp"
 #include "game/ball/register_types.hpp"
 #include "game/demo/register_types.hpp"
+#include "game/effects/register_types.hpp"
 #include "game/elements/register_types.hpp"
 #include "game/progress/register_types.hpp"
 #include "game/shared/register_types.hpp"
@@ -31,6 +32,7 @@ inline void RegisterGameTypes() {
         RegisterBallTypes();
         RegisterElementsTypes();
         RegisterDemoTypes();
+        RegisterEffectsTypes();
         return true;
     }();
 }

@@ -46,16 +46,23 @@ const std::vector<std::vector<std::string>> kTypesByFolder = {
     {"STS", "LevelControl"},
     {"MyContTime"},
     {"UiMsgResult", "UiManager"},
+    // game/effects
+    {"RotateParticle", "RotateParticleBySpeed", "UvLaser", "SetUv", "SetParticleLife", "MyLinePainterV2",
+     "ElectricParticle", "OnParticlesDiesCollides", "ResetParticleOnEnable"},
 };
 const std::vector<std::vector<std::string>> kEnumsByFolder = {
-    // engine/physics, engine/render, engine/ui; game/ball, game/progress, game/shared, game/timing
+    // engine/physics, engine/particles, engine/render, engine/ui; game/ball, game/progress,
+    // game/shared, game/timing, game/effects
     {"engine.physics.RigidbodyType2D"},
+    {"ParticleSystem.Scaling", "ParticleSystem.Shape", "ParticleSystem.Space", "ParticleSystem.SpeedMode"},
     {"engine.SpriteShape"},
     {"engine.ui.TextAlignment", "engine.ui.TweenStyle"},
     {"StaticValues.BallSpeedMode", "BtnActivesAbilities", "RollTheBall.DieMethod"},
     {"STS.SoundEffs"},
     {"MyMath.EaseType"},
     {"MyContTime.UpdateTime", "MyContTime.UpdateType"},
+    {"SetParticleLife.AttractMode", "MyLinePainterV2.LineAlignmentMine", "LineTextureMode",
+     "MyVectors.RandomVectorMode"},
 };
 
 std::vector<std::string> Sorted(const std::vector<std::vector<std::string>>& by_folder) {

@@ -323,17 +323,19 @@ void SceneRenderer::DrawLine(const LineRenderer& line) {
 
 void SceneRenderer::DrawParticles(const ParticleSystem& system) {
     const ColorRGBA tint = materials_->Get(system.MaterialName).Color;
+    const bool local = system.SimulationSpace == ParticleSystem::Space::Local;
     for (const particles::Particle& p : particles_->ParticlesOf(system)) {
+        const Vec2 at = local ? system.ToWorld(p.position) : p.position;
         const float life = std::clamp(p.Life(), 0.0f, 1.0f);
         ColorRGBA c = Multiply(p.color, tint);
         c.a *= std::sqrt(life);  // bright for most of its life, then a quick fade
         const float r = 0.5f * p.size * (0.6f + 0.4f * life);
         // A faint halo around each spark makes small particles read at phone size.
         outline_.clear();
-        AppendEllipse(outline_, p.position, Vec2(r * 2.2f), 12);
+        AppendEllipse(outline_, at, Vec2(r * 2.2f), 12);
         canvas_.FillConvex(outline_, ColorRGBA{c.r, c.g, c.b, c.a * 0.22f});
         outline_.clear();
-        AppendEllipse(outline_, p.position, Vec2(r), SegmentsFor(r * canvas_.PixelsPerUnit()) / 2 + 4);
+        AppendEllipse(outline_, at, Vec2(r), SegmentsFor(r * canvas_.PixelsPerUnit()) / 2 + 4);
         canvas_.FillConvex(outline_, c);
     }
 }
