@@ -21,6 +21,8 @@ constexpr float kDegrees = 0.017453292f;
 // How far off a wall a particle that hit it is put back, so that it does not hit it again
 // from inside.
 constexpr float kOffWall = 0.005f;
+// Farther than any level reaches, and near enough that drawing can still place it.
+constexpr float kFarOff = 1e6f;
 
 const std::vector<Particle> kNoParticles;
 const std::vector<CollisionEvent> kNoCollisions;
@@ -179,7 +181,8 @@ void ParticleSimulation::Move(ParticleSystem& system, SystemState& state, float 
     // Lost off the world (an absurd speed) counts as dying.
     live.erase(std::remove_if(live.begin(), live.end(),
                               [](const Particle& p) {
-                                  return p.age >= p.lifetime || !Finite(p.position.x) || !Finite(p.position.y);
+                                  return p.age >= p.lifetime || !(std::abs(p.position.x) < kFarOff) ||
+                                         !(std::abs(p.position.y) < kFarOff);
                               }),
                live.end());
     state.died = static_cast<std::int32_t>(before - live.size());
