@@ -19,12 +19,12 @@ namespace particles {
 // simulates in local space.
 struct Particle {
     Vec2 position{0, 0};
-    Vec2 velocity{0, 0};   // units per second
-    float age = 0;         // seconds
-    float lifetime = 1;    // seconds
-    float size = 0.1f;     // world units across, now (size over life applied)
+    Vec2 velocity{0, 0};  // units per second
+    float age = 0;        // seconds
+    float lifetime = 1;   // seconds
+    float size = 0.1f;    // world units across, now (size over life applied)
     float start_size = 0.1f;
-    ColorRGBA color;       // now (colour over life applied); drawing fades it with age
+    ColorRGBA color;  // now (colour over life applied); drawing fades it with age
     ColorRGBA start_color;
     bool in_trigger = false;  // inside one of the system's trigger colliders at the last step
 

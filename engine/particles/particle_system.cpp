@@ -7,8 +7,8 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/particles/register_types.hpp"
-#include "engine/physics/collider2d.hpp"
 #include "engine/particles/simulation.hpp"
+#include "engine/physics/collider2d.hpp"
 #include "engine/reflect/type_registry.hpp"
 
 namespace engine {
@@ -160,9 +160,7 @@ std::int32_t ParticleSystem::GetCollisionEvents(const GameObject& other,
     out.clear();
     if (const auto* simulation = SimulationOf())
         for (const auto& e : simulation->CollisionsOf(*this))
-            if (const physics::Collider2D* c = e.collider.Get();
-                c && &c->Owner() == &other)
-                out.push_back(e);
+            if (const physics::Collider2D* c = e.collider.Get(); c && &c->Owner() == &other) out.push_back(e);
     return static_cast<std::int32_t>(out.size());
 }
 
@@ -197,7 +195,8 @@ Vec2 ParticleSystem::DirectionToWorld(Vec2 direction) const {
 Vec2 ParticleSystem::DirectionFromWorld(Vec2 direction) const {
     if (SimulationSpace == Space::World) return direction;
     const Frame2D f = FrameOf(GetTransform());
-    return {direction.x * f.right.x + direction.y * f.right.y, -direction.x * f.right.y + direction.y * f.right.x};
+    return {direction.x * f.right.x + direction.y * f.right.y,
+            -direction.x * f.right.y + direction.y * f.right.x};
 }
 
 }  // namespace engine

@@ -62,8 +62,8 @@ class ParticleSystem : public Component {
     std::string MaterialName = "Default";
     std::int32_t SortingOrder = 0;  // higher draws on top
     ColorRGBA StartColor;
-    float StartSize = 0.1f;      // world units
-    float StartSpeed = 1.0f;     // world units per second
+    float StartSize = 0.1f;   // world units
+    float StartSpeed = 1.0f;  // world units per second
     SpeedMode StartSpeedMode = SpeedMode::Constant;
     float StartSpeedMax = 1.0f;  // TwoConstants only
     float StartLifetime = 1.0f;  // seconds
@@ -79,9 +79,9 @@ class ParticleSystem : public Component {
     std::vector<ParticleBurst> Bursts;
     float Duration = 5;  // seconds of one cycle
     Shape ShapeType = Shape::Circle;
-    bool ShapeEnabled = true;  // off: every particle starts at the centre along the axis
-    float ShapeRadius = 0.0f;  // particles start within this radius of the centre
-    float ShapeAngle = 25;     // Cone: the widest turn from the axis, degrees
+    bool ShapeEnabled = true;     // off: every particle starts at the centre along the axis
+    float ShapeRadius = 0.0f;     // particles start within this radius of the centre
+    float ShapeAngle = 25;        // Cone: the widest turn from the axis, degrees
     Vec3 ShapeRotation{0, 0, 0};  // degrees; z turns the axis in the picture plane
     Space SimulationSpace = Space::World;
     Scaling ScalingMode = Scaling::Hierarchy;
@@ -91,8 +91,8 @@ class ParticleSystem : public Component {
     ColorRGBA EndColor;  // with ColorOverLifetime: the colour at the end of life
     bool CollisionEnabled = false;
     LayerMask CollidesWith = LayerMask::Everything();
-    float Bounce = 0.5f;        // speed kept off a wall, 0..1
-    float LifetimeLoss = 0;     // share of its lifetime a particle loses at each hit
+    float Bounce = 0.5f;     // speed kept off a wall, 0..1
+    float LifetimeLoss = 0;  // share of its lifetime a particle loses at each hit
     bool TriggerEnabled = false;
     std::vector<Ref<physics::Collider2D>> TriggerColliders;
     std::int32_t MaxParticles = 1000;
@@ -135,7 +135,8 @@ class ParticleSystem : public Component {
     // negative), up to the capacity.
     void SetParticles(const std::vector<particles::Particle>& in, std::int32_t count = -1);
     // The hits of the last step on `other`'s colliders, into `out`; returns how many.
-    std::int32_t GetCollisionEvents(const GameObject& other, std::vector<particles::CollisionEvent>& out) const;
+    std::int32_t GetCollisionEvents(const GameObject& other,
+                                    std::vector<particles::CollisionEvent>& out) const;
     // The particles that entered a trigger collider in the last step, into `out`.
     std::int32_t GetEnteredParticles(std::vector<particles::Particle>& out) const;
     // A particle's position in the world (the same position unless the system is local).

@@ -33,7 +33,8 @@ bool Finite(float v) {
 
 // Why a system's numbers cannot be simulated, or nullptr.
 const char* Unusable(const ParticleSystem& s) {
-    if (!Finite(s.EmissionRate) || !Finite(s.EmissionRateMultiplier)) return "its emission rate is not a number";
+    if (!Finite(s.EmissionRate) || !Finite(s.EmissionRateMultiplier))
+        return "its emission rate is not a number";
     if (!Finite(s.StartLifetime)) return "its start lifetime is not a number";
     if (!Finite(s.StartSpeed) || !Finite(s.StartSpeedMax)) return "its start speed is not a number";
     if (!Finite(s.StartSize) || !Finite(s.Drag) || !Finite(s.GravityModifier))
@@ -197,7 +198,8 @@ void ParticleSimulation::Collide(ParticleSystem& system, SystemState& state, std
         const Vec2 path = to - before[i];
         const float length = glm::length(path);
         if (!(length > 1e-6f) || !Finite(length)) continue;
-        const physics::RaycastHit2D hit = physics.Raycast(before[i], path, length, system.CollidesWith, false);
+        const physics::RaycastHit2D hit =
+            physics.Raycast(before[i], path, length, system.CollidesWith, false);
         if (!hit) continue;
         Vec2 velocity = system.DirectionToWorld(p.velocity);
         state.collisions.push_back({hit.Collider, hit.Point, hit.Normal, velocity});
@@ -215,8 +217,7 @@ void ParticleSimulation::Emit(ParticleSystem& system, SystemState& state, float 
         return;
     }
     if (const char* why = Unusable(system)) {
-        if (!state.warned)
-            LogWarning("particles: {} emits nothing: {}", system.Owner().Path(), why);
+        if (!state.warned) LogWarning("particles: {} emits nothing: {}", system.Owner().Path(), why);
         state.warned = true;
         return;
     }

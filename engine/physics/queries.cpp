@@ -82,7 +82,7 @@ std::vector<Collider2D*> Physics2D::OverlapCircleAll(Vec2 point, float radius, L
 }
 
 RaycastHit2D Physics2D::Raycast(Vec2 origin, Vec2 direction, float distance, LayerMask mask,
-                                  bool include_triggers) {
+                                bool include_triggers) {
     RaycastHit2D result;
     const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y);
     if (!(length > 0) || !(distance > 0)) return result;

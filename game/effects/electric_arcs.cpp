@@ -115,10 +115,12 @@ void RegisterElectricArcsTypes() {
     LODESTONE_REGISTER_ENUM(MyLinePainterV2::LineAlignmentMine, {"View", Painter::LineAlignmentMine::View},
                             {"Local", Painter::LineAlignmentMine::Local},
                             {"Random", Painter::LineAlignmentMine::Random});
-    LODESTONE_REGISTER_ENUM(LineTextureMode, {"Stretch", LineTextureMode::Stretch}, {"Tile", LineTextureMode::Tile},
+    LODESTONE_REGISTER_ENUM(LineTextureMode, {"Stretch", LineTextureMode::Stretch},
+                            {"Tile", LineTextureMode::Tile},
                             {"DistributePerSegment", LineTextureMode::DistributePerSegment},
                             {"RepeatPerSegment", LineTextureMode::RepeatPerSegment});
-    LODESTONE_REGISTER_ENUM(MyVectors::RandomVectorMode, {"ARandomPoint", MyVectors::RandomVectorMode::ARandomPoint},
+    LODESTONE_REGISTER_ENUM(MyVectors::RandomVectorMode,
+                            {"ARandomPoint", MyVectors::RandomVectorMode::ARandomPoint},
                             {"OnSides", MyVectors::RandomVectorMode::OnSides},
                             {"InAreaOrVolume", MyVectors::RandomVectorMode::InAreaOrVolume},
                             {"OnSurface", MyVectors::RandomVectorMode::OnSurface});
@@ -129,7 +131,8 @@ void RegisterElectricArcsTypes() {
 // --- lines ------------------------------------------------------------------------------------
 
 void Painter::Awake() {
-    const bool colours = UseColorGradiant ? !ColorGradiants.empty() : !StartColors.empty() && !EndColors.empty();
+    const bool colours =
+        UseColorGradiant ? !ColorGradiants.empty() : !StartColors.empty() && !EndColors.empty();
     const bool source = SourceIsItself || !Sources.empty();
     const bool dest = DestIsPlayer || (DestIsMyParent && Owner().Parent()) || !Dests.empty();
     OK = !TextureModes.empty() && colours && source && dest;
@@ -241,13 +244,15 @@ bool Painter::Draw(LineR& line, bool grow, double now) {
     dir_ = (to_ - from_) / length_;
     const int most_nodes = std::max<int>(MaxNodesCount, 2);
     if (grow) {
-        const float g = static_cast<float>(now - line.TimeStartDrawing) * EngineRandom::Range(EndsSpeedMin, EndsSpeedMax);
+        const float g =
+            static_cast<float>(now - line.TimeStartDrawing) * EngineRandom::Range(EndsSpeedMin, EndsSpeedMax);
         if (length_ > g) {
             const float full = length_;
             length_ = std::max(g, 0.0f);
             to_ = from_ + dir_ * length_;
             const int nodes = std::clamp(
-                static_cast<int>(std::ceil(length_ / full * static_cast<float>(Between(MinNodesCount, MaxNodesCount)))),
+                static_cast<int>(
+                    std::ceil(length_ / full * static_cast<float>(Between(MinNodesCount, MaxNodesCount)))),
                 2, most_nodes);
             NewShape(lr, nodes, 1, false);
             Looks(line);
@@ -257,8 +262,8 @@ bool Painter::Draw(LineR& line, bool grow, double now) {
     if (!lr.Enabled() || EngineRandom::Value() <= PartialUpdateNodesChance || lr.PositionCount() < 2)
         NewShape(lr, std::max(Between(MinNodesCount, MaxNodesCount), 2), 1, false);
     else
-        NewShape(lr, lr.PositionCount(), EngineRandom::Range(PartialUpdateNodesCountMin, PartialUpdateNodesCountMax),
-                 true);
+        NewShape(lr, lr.PositionCount(),
+                 EngineRandom::Range(PartialUpdateNodesCountMin, PartialUpdateNodesCountMax), true);
     Looks(line);
     return true;
 }
@@ -277,7 +282,8 @@ void Painter::NewShape(LineRenderer& lr, int nodes, float p, bool partial) {
         if (CompleteRandomTheZ) {
             d = EngineRandom::Range(0.01f, length_ - 0.01f);
             // A few raises at most: the distances are few and spread apart.
-            for (int tries = 0; tries < 1000 && std::find(along_.begin(), along_.end(), d) != along_.end(); ++tries)
+            for (int tries = 0; tries < 1000 && std::find(along_.begin(), along_.end(), d) != along_.end();
+                 ++tries)
                 d += 0.001f;
         }
         along_.push_back(d);

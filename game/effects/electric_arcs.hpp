@@ -28,7 +28,12 @@ class Transform;
 namespace game {
 
 // How the texture runs along a line.
-enum class LineTextureMode : std::int32_t { Stretch = 0, Tile = 1, DistributePerSegment = 2, RepeatPerSegment = 3 };
+enum class LineTextureMode : std::int32_t {
+    Stretch = 0,
+    Tile = 1,
+    DistributePerSegment = 2,
+    RepeatPerSegment = 3
+};
 
 // A colour gradient from a line's start to its end.
 struct LineGradient {

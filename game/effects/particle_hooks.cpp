@@ -55,7 +55,8 @@ void EachSystem(const GameObject& g, const std::function<void(ParticleSystem&)>&
 }  // namespace
 
 void RegisterParticleHooksTypes() {
-    engine::RegisterComponent<OnParticlesDiesCollides>("OnParticlesDiesCollides", &DeclareOnParticlesDiesCollides);
+    engine::RegisterComponent<OnParticlesDiesCollides>("OnParticlesDiesCollides",
+                                                       &DeclareOnParticlesDiesCollides);
     engine::RegisterComponent<ResetParticleOnEnable>("ResetParticleOnEnable", &DeclareResetParticleOnEnable);
 }
 
@@ -114,7 +115,8 @@ bool OnParticlesDiesCollides::AnythingNear() const {
     if (auto* world3d = engine.FindModule<engine::physics::Physics3D>())
         if (!world3d->OverlapSphere(at, radius, CollisionLayer, false).empty()) return true;
     if (auto* world2d = engine.FindModule<engine::physics::Physics2D>())
-        for (const engine::physics::Collider2D* c : world2d->OverlapCircleAll(engine::Vec2(at), radius, CollisionLayer))
+        for (const engine::physics::Collider2D* c :
+             world2d->OverlapCircleAll(engine::Vec2(at), radius, CollisionLayer))
             if (!c->IsTrigger) return true;
     return false;
 }

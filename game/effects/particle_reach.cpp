@@ -81,10 +81,10 @@ Vec2 MoveTowards(Vec2 from, Vec2 to, float most) {
 }  // namespace
 
 void RegisterParticleReachTypes() {
-    LODESTONE_REGISTER_ENUM(SetParticleLife::AttractMode, {"Move", SetParticleLife::AttractMode::Move},
-                            {"Slerp", SetParticleLife::AttractMode::Slerp}, {"Lerp", SetParticleLife::AttractMode::Lerp},
-                            {"SlerpUC", SetParticleLife::AttractMode::SlerpUC},
-                            {"LerpUC", SetParticleLife::AttractMode::LerpUC});
+    LODESTONE_REGISTER_ENUM(
+        SetParticleLife::AttractMode, {"Move", SetParticleLife::AttractMode::Move},
+        {"Slerp", SetParticleLife::AttractMode::Slerp}, {"Lerp", SetParticleLife::AttractMode::Lerp},
+        {"SlerpUC", SetParticleLife::AttractMode::SlerpUC}, {"LerpUC", SetParticleLife::AttractMode::LerpUC});
     engine::RegisterComponent<SetParticleLife>("SetParticleLife", &DeclareSetParticleLife);
 }
 
@@ -221,7 +221,8 @@ void SetParticleLife::TakeOver(ParticleSystem& ps, float dt) {
     } else {
         const auto& first = particles.front();
         const float remaining = first.RemainingLifetime();
-        const float distance = glm::length(Vec2(target->GetTransform().Position()) - ps.ToWorld(first.position));
+        const float distance =
+            glm::length(Vec2(target->GetTransform().Position()) - ps.ToWorld(first.position));
         speed = remaining > 0 ? std::clamp(dt * distance / remaining, 0.0f, 1.0f) : 1.0f;
         for (auto& p : particles) {
             p.velocity = Vec2(0, 0);

@@ -55,7 +55,8 @@ void RotateParticle::OnEnable() {
     }
     if (KeepsRotation())
         if (engine::GameObject* target = GoToRotate.Get())
-            DefaultRotation = local ? target->GetTransform().LocalRotation() : target->GetTransform().Rotation();
+            DefaultRotation =
+                local ? target->GetTransform().LocalRotation() : target->GetTransform().Rotation();
 }
 
 void RotateParticle::Update() {
@@ -96,8 +97,8 @@ void RotateParticle::OnDisable() {
 void RotateParticleBySpeed::OnEnable() {
     lastAngle = 10000;
     rb = Owner().GetComponentInParent<engine::physics::Rigidbody2D>();
-    MyContTime::Subscribe(engine::Bind<&RotateParticleBySpeed::CheckRotate>(this), MyContTime::UpdateTime::Scaled005,
-                          UT);
+    MyContTime::Subscribe(engine::Bind<&RotateParticleBySpeed::CheckRotate>(this),
+                          MyContTime::UpdateTime::Scaled005, UT);
 }
 
 void RotateParticleBySpeed::OnDisable() {

@@ -53,7 +53,8 @@ TEST(ParticleHooksScene, TheHeadlessRunnerReportsTheHappenings) {
     ASSERT_EQ(app::RunHeadless(o, out, err), 0) << err.str();
     std::smatch m;
     const std::string text = out.str();
-    ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(particles: (\d+) died, (\d+) hit the world, (\d+) entered triggers)")))
+    ASSERT_TRUE(std::regex_search(
+        text, m, std::regex(R"(particles: (\d+) died, (\d+) hit the world, (\d+) entered triggers)")))
         << text;
     EXPECT_GT(std::stoi(m[1]), 0);
     EXPECT_GT(std::stoi(m[2]), 20);

@@ -167,7 +167,11 @@ TEST(ParticleEmission, AbsurdSettingsNeitherHangNorCrash) {
              p.Bursts = {{0, 50}};
          },
          1, false},
-        {"a burst of two billion", [](ParticleSystem& p) { p.Bursts = {{0, 2000000000}}; }, 1000, false},
+        {"a burst of two billion",
+         [](ParticleSystem& p) {
+             p.Bursts = {{0, 2000000000}};
+         },
+         1000, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -216,7 +220,8 @@ TEST(ParticleHappenings, HitsOnTheWorldAreReportedByObjectAndLayerAndBounceBack)
     r.s.system->Bounce = 1;
     r.s.system->Emit(3);
     for (int i = 0; i < 45 && r.ear->hit.empty(); ++i) r.s.engine.Frame();
-    ASSERT_EQ(r.ear->hit, std::vector<std::string>{"Wall"}) << "once for the object, not per particle; the trigger is no wall";
+    ASSERT_EQ(r.ear->hit, std::vector<std::string>{"Wall"})
+        << "once for the object, not per particle; the trigger is no wall";
     std::vector<engine::particles::CollisionEvent> events;
     EXPECT_EQ(r.s.system->GetCollisionEvents(r.wall->Owner(), events), 3);
     EXPECT_NEAR(events[0].intersection.x, 2.75f, 0.01f);

@@ -131,7 +131,10 @@ TEST(SetParticleLife, TakesTheParticlesOverLateInTheStreamAndRestoresNoiseAndRot
 }
 
 TEST(SetParticleLife, ATakeOverWithNothingLeftSwitchesOffAndACurvedSpeedAimsAtNothing) {
-    Stream s([](SetParticleLife& l) { l.AttractByTarget = true; l.PercentLifeAttractive = 0.1f; });
+    Stream s([](SetParticleLife& l) {
+        l.AttractByTarget = true;
+        l.PercentLifeAttractive = 0.1f;
+    });
     s.ps->Clear();
     s.ps->EmissionEnabled = false;
     s.w.engine.RunFrames(10);  // 0.22 s, well before the 2 s lifetime
@@ -428,7 +431,8 @@ TEST(ElectricParticle, LinesTheParticlesUpBetweenItsEnds) {
         bool repeat;
         bool placed;
     };
-    for (const Case c : {Case{2, true, true}, Case{7, true, true}, Case{1, true, false}, Case{5, false, false}}) {
+    for (const Case c :
+         {Case{2, true, true}, Case{7, true, true}, Case{1, true, false}, Case{5, false, false}}) {
         SCOPED_TRACE(c.live);
         World w;
         GameObject& a = GameObject::Create("A");
