@@ -319,6 +319,37 @@ void SceneRenderer::DrawLine(const LineRenderer& line) {
         colors[k] = Multiply(Lerp(line.StartColor, line.EndColor, f), tint);
     }
     canvas_.Strip(points, half_widths, colors);
+    const Material& material = line.DrawnMaterial();
+    if (!IsPlainTexturing(material)) DrawLineTexture(points, half_widths, colors, material);
+}
+
+void SceneRenderer::DrawLineTexture(const std::vector<Vec2>& points, const std::vector<float>& half_widths,
+                                    const std::vector<ColorRGBA>& colors, const Material& material) {
+    // A moving or tiled beam shows bright dashes that slide and repeat with its texture: one
+    // dash per texture length of kDashPeriod units, shifted by the texture's offset.
+    constexpr float kDashPeriod = 0.5f;
+    const float period = kDashPeriod / std::max(std::abs(material.TextureScale.x), 0.05f);
+    float phase = std::fmod(-material.TextureOffset.x * period, period);
+    if (phase < 0) phase += period;
+    float start = 0;  // distance along the line where this segment starts
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        const Vec2 a = points[i], b = points[i + 1];
+        const float length = glm::length(b - a);
+        if (!(length > 1e-5f)) continue;
+        // The first dash that reaches into this segment, then every period.
+        float d = phase + std::floor((start - phase) / period) * period;
+        for (; d < start + length; d += period) {
+            const float from = std::max(d, start), to = std::min(d + period * 0.35f, start + length);
+            if (to <= from) continue;
+            const Vec2 dash[2] = {a + (b - a) * ((from - start) / length), a + (b - a) * ((to - start) / length)};
+            const float w = half_widths[i] * 0.6f;
+            const float widths[2] = {w, w};
+            const ColorRGBA c = Lerp(colors[i], ColorRGBA{1, 1, 1, colors[i].a}, 0.6f);
+            const ColorRGBA cs[2] = {c, c};
+            canvas_.Strip(dash, widths, cs);
+        }
+        start += length;
+    }
 }
 
 void SceneRenderer::DrawParticles(const ParticleSystem& system) {
