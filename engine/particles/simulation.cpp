@@ -325,10 +325,12 @@ void ParticleSimulation::Notify() {
         totals_.died += state.died;
         totals_.collided += static_cast<std::int64_t>(state.collisions.size());
         totals_.entered += static_cast<std::int64_t>(state.entered.size());
-        // The listeners as they are now; one that a call switches off hears nothing more.
+        // The listeners as they are now; one that a call switches off hears nothing more. Most
+        // systems have none, and cost no more than the look.
         std::vector<Ref<Component>> listeners;
         for (const auto& c : system->Owner().Components())
             if (dynamic_cast<ParticleListener*>(c.get())) listeners.emplace_back(c.get());
+        if (listeners.empty()) continue;
         const auto each = [&](auto&& call) {
             for (const auto& ref : listeners)
                 if (Component* c = ref.Get(); c && c->IsActiveAndEnabled() && s.system.Get())
@@ -356,11 +358,16 @@ const std::vector<Particle>& ParticleSimulation::ParticlesOf(const ParticleSyste
 }
 
 std::vector<Particle>& ParticleSimulation::MutableParticlesOf(ParticleSystem& system) {
-    return StateOf(system).particles;
+    SystemState& state = StateOf(system);
+    // Not among the stepped ones (yet): the next step looks again, and forgets it if it is
+    // not in the world.
+    if (!state.listed) order_dirty_ = true;
+    return state.particles;
 }
 
 void ParticleSimulation::EmitNow(ParticleSystem& system, std::int32_t count) {
     SystemState& state = StateOf(system);
+    if (!state.listed) order_dirty_ = true;
     Spawn(system, state, count);
     system.ParticleCount = static_cast<std::int32_t>(state.particles.size());
 }

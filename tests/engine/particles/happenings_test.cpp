@@ -141,6 +141,10 @@ TEST(ParticleEmission, LiveParticlesCanBeReadAndWrittenUpToTheCapacity) {
     EXPECT_EQ(live[2].position, Vec2(2, 0));
     s.system->Emit(10);
     EXPECT_EQ(s.system->ParticleCount, 3);
+    s.system->Owner().SetActive(false);
+    s.system->Emit(2);
+    s.engine.RunFrames(1);
+    EXPECT_EQ(s.system->ParticleCount, 0) << "an inactive system keeps nothing";
 }
 
 // Absurd numbers cost no more than a full system and leave a word in the log.
