@@ -37,13 +37,14 @@ const std::vector<std::vector<std::string>> kTypesByFolder = {
     {"Camera"},
     {"Renderer", "SpriteRenderer", "LineRenderer"},
     {"Label", "UISprite", "TweenColor", "TweenRotation", "UICamera", "WidgetCollider", "Button"},
-    // game/ads, game/ball, game/demo, game/elements, game/progress, game/timing, game/ui
+    // game/ads, game/ball, game/demo, game/elements, game/progress, game/screen, game/timing, game/ui
     {"MyNetwork"},
     {"StaticValues", "LevelProperties", "RollTheBall", "BallTrigger", "ObstacleDetector", "BtnActives"},
     {"DemoSpinner", "DemoTicker", "DemoBlinker"},
     {"LaserTrap", "DeadTrap", "StarPickUp", "Teleporter", "ConveyBelt", "Instantiate_CP", "MagnetBox",
      "BigMagnet", "MagnetTrap", "AddSpring", "UvSpring"},
     {"STS", "LevelControl"},
+    {"ConstrainCamera", "ConstrainCameraAnchor"},
     {"MyContTime"},
     {"UiMsgResult", "UiManager"},
     // game/effects
@@ -52,13 +53,14 @@ const std::vector<std::vector<std::string>> kTypesByFolder = {
 };
 const std::vector<std::vector<std::string>> kEnumsByFolder = {
     // engine/physics, engine/particles, engine/render, engine/ui; game/ball, game/progress,
-    // game/shared, game/timing, game/effects
+    // game/screen, game/shared, game/timing, game/effects
     {"engine.physics.RigidbodyType2D"},
     {"ParticleSystem.Scaling", "ParticleSystem.Shape", "ParticleSystem.Space", "ParticleSystem.SpeedMode"},
     {"engine.SpriteShape"},
     {"engine.ui.TextAlignment", "engine.ui.TweenStyle"},
     {"StaticValues.BallSpeedMode", "BtnActivesAbilities", "RollTheBall.DieMethod"},
     {"STS.SoundEffs"},
+    {"ConstrainCamera.Constraint", "ConstrainCameraAnchor.AnchorType"},
     {"MyMath.EaseType"},
     {"MyContTime.UpdateTime", "MyContTime.UpdateType"},
     {"SetParticleLife.AttractMode", "MyLinePainterV2.LineAlignmentMine", "LineTextureMode",
