@@ -10,6 +10,7 @@
 #include "game/ads/register_types.hpp"
 #include "game/ball/register_types.hpp"
 #include "game/demo/register_types.hpp"
+#include "game/effects/register_types.hpp"
 #include "game/elements/register_types.hpp"
 #include "game/menu/register_types.hpp"
 #include "game/progress/register_types.hpp"
@@ -37,6 +38,7 @@ inline void RegisterGameTypes() {
         RegisterElementsTypes();
         RegisterShellTypes();
         RegisterDemoTypes();
+        RegisterEffectsTypes();
         return true;
     }();
 }

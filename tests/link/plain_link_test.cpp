@@ -51,11 +51,15 @@ const std::vector<std::vector<std::string>> kTypesByFolder = {
     // game/menu, game/shell
     {"MainMenu", "LevelGroups", "LevelBtns"},
     {"UiDoEvent", "UiEvent", "DisableRateUs"},
+    // game/effects
+    {"RotateParticle", "RotateParticleBySpeed", "UvLaser", "SetUv", "SetParticleLife", "MyLinePainterV2",
+     "ElectricParticle", "OnParticlesDiesCollides", "ResetParticleOnEnable"},
 };
 const std::vector<std::vector<std::string>> kEnumsByFolder = {
-    // engine/physics, engine/render, engine/ui; game/ball, game/progress, game/screen, game/shared,
-    // game/timing
+    // engine/physics, engine/particles, engine/render, engine/ui; game/ball, game/progress,
+    // game/screen, game/shared, game/timing, game/effects
     {"engine.physics.RigidbodyType2D"},
+    {"ParticleSystem.Scaling", "ParticleSystem.Shape", "ParticleSystem.Space", "ParticleSystem.SpeedMode"},
     {"engine.SpriteShape"},
     {"engine.ui.TextAlignment", "engine.ui.TweenStyle"},
     {"StaticValues.BallSpeedMode", "BtnActivesAbilities", "RollTheBall.DieMethod"},
@@ -63,6 +67,8 @@ const std::vector<std::vector<std::string>> kEnumsByFolder = {
     {"ConstrainCamera.Constraint", "ConstrainCameraAnchor.AnchorType"},
     {"MyMath.EaseType"},
     {"MyContTime.UpdateTime", "MyContTime.UpdateType"},
+    {"SetParticleLife.AttractMode", "MyLinePainterV2.LineAlignmentMine", "LineTextureMode",
+     "MyVectors.RandomVectorMode"},
 };
 
 std::vector<std::string> Sorted(const std::vector<std::vector<std::string>>& by_folder) {
