@@ -7,6 +7,7 @@
 // registered: engine/reflect/type_registry.hpp.
 
 #include "engine/register_types.hpp"
+#include "game/adcontrol/register_types.hpp"
 #include "game/ads/register_types.hpp"
 #include "game/ball/register_types.hpp"
 #include "game/demo/register_types.hpp"
@@ -28,6 +29,7 @@ inline void RegisterGameTypes() {
         RegisterAdsTypes();
         RegisterProgressTypes();
         RegisterUiTypes();
+        RegisterAdControlTypes();
         RegisterBallTypes();
         RegisterElementsTypes();
         RegisterDemoTypes();

@@ -46,6 +46,7 @@ const std::vector<std::vector<std::string>> kTypesByFolder = {
     {"STS", "LevelControl"},
     {"MyContTime"},
     {"UiMsgResult", "UiManager"},
+    {"AdManager"},
 };
 const std::vector<std::vector<std::string>> kEnumsByFolder = {
     // engine/physics, engine/render, engine/ui; game/ball, game/progress, game/shared, game/timing
