@@ -74,7 +74,8 @@ void AdsModule::SyncHouseAd(const ShowingAd& showing) {
     const double left = std::max(0.0, showing.length - showing.elapsed);
     const int seconds = static_cast<int>(std::ceil(left));
     std::string status;
-    if (showing.left_game)
+    const bool away = showing.left_game && showing.kind == ShowingAd::Kind::Interstitial;
+    if (away)
         status = "See you in Lodestone!";
     else if (showing.kind == ShowingAd::Kind::Rewarded)
         status = showing.finished ? "Hint unlocked - close to play on"
@@ -88,7 +89,7 @@ void AdsModule::SyncHouseAd(const ShowingAd& showing) {
         bar->GetTransform().SetLocalPosition({-bar_width_ * 0.5f * static_cast<float>(1 - done),
                                               bar->GetTransform().LocalPosition().y, 0});
     }
-    if (auto* close = close_.Get()) close->SetActive(showing.CanClose() && !showing.left_game);
+    if (auto* close = close_.Get()) close->SetActive(showing.CanClose() && !away);
 }
 
 void AdsModule::BuildHouseAd(ShowingAd::Kind kind) {

@@ -43,6 +43,7 @@ struct SimulatedAdNetwork::Core {
     std::mt19937_64 rng;
     std::string app_id;
     double now = 0;
+    double due = 0;  // the moment of the answer being delivered
     bool pumping = false;
     bool busy = false;
     bool stop = false;
@@ -67,6 +68,7 @@ struct SimulatedAdNetwork::Core {
             work.wait(lock, [&] { return stop || (pumping && DueWork()); });
             if (stop) return;
             std::function<void()> fn = std::move(queue.begin()->second);
+            due = queue.begin()->first.first;
             queue.erase(queue.begin());
             busy = true;
             lock.unlock();
@@ -81,7 +83,14 @@ struct SimulatedAdNetwork::Core {
 
     void StartLoad(const std::shared_ptr<Slot>& slot) {
         std::lock_guard lock(mutex);
-        if (stop || slot->state != SlotState::Idle) return;
+        if (stop) return;
+        if (slot->state == SlotState::Loaded) {
+            // Already loaded (a new holder of the rewarded video asks again): it says so again.
+            const std::uint64_t serial = slot->serial;
+            Schedule(now, [this, slot, serial] { AnswerLoad(slot, serial, ""); });
+            return;
+        }
+        if (slot->state != SlotState::Idle) return;
         ++loads;
         slot->state = SlotState::Loading;
         const std::uint64_t serial = ++slot->serial;
@@ -99,7 +108,8 @@ struct SimulatedAdNetwork::Core {
         std::function<void(const std::string&)> failed;
         {
             std::lock_guard lock(mutex);
-            if (slot->serial != serial || slot->state != SlotState::Loading) return;
+            if (slot->serial != serial || (slot->state != SlotState::Loading && slot->state != SlotState::Loaded))
+                return;
             slot->state = failure.empty() ? SlotState::Loaded : SlotState::Idle;
             if (failure.empty())
                 loaded = slot->rewarded ? slot->video.loaded : slot->interstitial.loaded;
@@ -129,7 +139,7 @@ struct SimulatedAdNetwork::Core {
         Schedule(now, [this, slot, serial] { Open(slot, serial); });
         if (config.LeaveGame)
             Schedule(now + std::min(1.0, slot->length / 2), [this, slot, serial] { Leave(slot, serial); });
-        else
+        if (!config.LeaveGame || slot->rewarded)
             Schedule(now + slot->length, [this, slot, serial] { TimeUp(slot, serial); });
     }
 
@@ -181,7 +191,8 @@ struct SimulatedAdNetwork::Core {
         if (closed) closed();
     }
 
-    // The player taps the ad, is away for a moment, and comes back to a closed ad.
+    // The player taps the ad and is away for a while: an interstitial is closed on the way back;
+    // a video plays on and pays at its end as usual.
     void Leave(const std::shared_ptr<Slot>& slot, std::uint64_t serial) {
         std::function<void()> leaving;
         {
@@ -189,7 +200,7 @@ struct SimulatedAdNetwork::Core {
             if (slot->serial != serial || slot->state != SlotState::Showing || slot->left_game) return;
             slot->left_game = true;
             leaving = slot->rewarded ? slot->video.leaving_game : slot->interstitial.leaving_game;
-            Schedule(now + 0.5, [this, slot, serial] { Close(slot, serial, true); });
+            if (!slot->rewarded) Schedule(due + 0.5, [this, slot, serial] { Close(slot, serial, true); });
         }
         if (leaving) leaving();
     }

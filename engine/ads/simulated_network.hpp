@@ -16,6 +16,8 @@
 // rewarded video plays VideoSeconds and then reports completed and rewarded; closed before that
 // it reports only closed. With AutoClose an ad closes itself when its time is up (for runs
 // without a player). A show that fails reports through the failed callback ("show failed").
+// A player who leaves the game through an interstitial comes back to it closed; a video they
+// leave through plays on and pays at its end as usual.
 
 #include <cstdint>
 #include <memory>
