@@ -1,8 +1,8 @@
 #include "engine/ads/ads_module.hpp"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 #include <memory>
 #include <string>
 
@@ -78,16 +78,16 @@ void AdsModule::SyncHouseAd(const ShowingAd& showing) {
     if (away)
         status = "See you in Lodestone!";
     else if (showing.kind == ShowingAd::Kind::Rewarded)
-        status = showing.finished ? "Hint unlocked - close to play on"
-                                  : fmt::format("Reward in {} s - close now and it is lost", seconds);
+        status =
+            showing.finished ? "Reward earned! Close to play on" : fmt::format("Reward in {} s", seconds);
     else
-        status = showing.finished ? "Close to play on" : fmt::format("Ad - close in {} s", seconds);
+        status = showing.finished ? "Close to play on" : fmt::format("Close in {} s", seconds);
     if (auto* label = status_.Get()) label->Text = status;
     if (auto* bar = progress_.Get()) {
         const double done = showing.length > 0 ? std::clamp(showing.elapsed / showing.length, 0.0, 1.0) : 1.0;
         bar->Size.x = bar_width_ * static_cast<float>(done);
-        bar->GetTransform().SetLocalPosition({-bar_width_ * 0.5f * static_cast<float>(1 - done),
-                                              bar->GetTransform().LocalPosition().y, 0});
+        bar->GetTransform().SetLocalPosition(
+            {-bar_width_ * 0.5f * static_cast<float>(1 - done), bar->GetTransform().LocalPosition().y, 0});
     }
     if (auto* close = close_.Get()) close->SetActive(showing.CanClose() && !away);
 }
@@ -132,7 +132,7 @@ void AdsModule::BuildHouseAd(ShowingAd::Kind kind) {
     Text(visit, "PLAY NOW", kGold);
     Touchable(visit, {0.5f * w / 1.2f, 0.07f * h / 1.2f}).Clicked.Add(Bind(this, &AdsModule::OnVisit));
 
-    GameObject& close = Child(root, "Close", {0.40f * w, 0.46f * h}, 1.0f);
+    GameObject& close = Child(root, "Close", {0.38f * w, 0.46f * h}, 1.0f);
     Panel(close, {0.14f * w, 0.05f * h}, kPanel, 3);
     Text(close, "Close", kSteel);
     Touchable(close, {0.14f * w, 0.05f * h}).Clicked.Add(Bind(this, &AdsModule::OnClose));

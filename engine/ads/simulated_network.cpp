@@ -108,7 +108,8 @@ struct SimulatedAdNetwork::Core {
         std::function<void(const std::string&)> failed;
         {
             std::lock_guard lock(mutex);
-            if (slot->serial != serial || (slot->state != SlotState::Loading && slot->state != SlotState::Loaded))
+            if (slot->serial != serial ||
+                (slot->state != SlotState::Loading && slot->state != SlotState::Loaded))
                 return;
             slot->state = failure.empty() ? SlotState::Loaded : SlotState::Idle;
             if (failure.empty())
@@ -258,7 +259,8 @@ class SimInterstitial : public Interstitial {
 
 class SimRewarded : public RewardedVideo {
   public:
-    explicit SimRewarded(std::shared_ptr<Core> core) : core_(std::move(core)), slot_(std::make_shared<Slot>()) {
+    explicit SimRewarded(std::shared_ptr<Core> core)
+        : core_(std::move(core)), slot_(std::make_shared<Slot>()) {
         slot_->rewarded = true;
     }
     void AttachCallbacks(RewardedCallbacks callbacks) override {

@@ -28,15 +28,15 @@
 namespace engine::ads {
 
 struct SimulatedAdConfig {
-    double Fill = 1.0;                // the chance that a load is filled, 0..1
-    double LoadLatency = 0.5;         // seconds from a load to its answer
-    bool FailLoad = false;            // every load fails, as without a connection
-    bool FailShow = false;            // every show fails
-    bool LeaveGame = false;           // the player follows every shown ad out of the game
-    std::uint64_t Seed = 1;           // of the fill draws
-    double InterstitialSeconds = 5;   // the countdown before an interstitial can be closed
-    double VideoSeconds = 15;         // the length of a rewarded video
-    bool AutoClose = false;           // an ad closes itself when its time is up
+    double Fill = 1.0;               // the chance that a load is filled, 0..1
+    double LoadLatency = 0.5;        // seconds from a load to its answer
+    bool FailLoad = false;           // every load fails, as without a connection
+    bool FailShow = false;           // every show fails
+    bool LeaveGame = false;          // the player follows every shown ad out of the game
+    std::uint64_t Seed = 1;          // of the fill draws
+    double InterstitialSeconds = 5;  // the countdown before an interstitial can be closed
+    double VideoSeconds = 15;        // the length of a rewarded video
+    bool AutoClose = false;          // an ad closes itself when its time is up
 };
 
 // What the network has on the screen.

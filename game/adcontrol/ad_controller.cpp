@@ -89,11 +89,15 @@ void AdController::Start() {
     };
     engine::ads::RewardedCallbacks cb;
     cb.loaded = post(&AdController::OnRewardLoaded);
-    cb.failed_to_load = [failed = post(&AdController::OnRewardFailedToLoad)](const std::string&) { failed(); };
+    cb.failed_to_load = [failed = post(&AdController::OnRewardFailedToLoad)](const std::string&) {
+        failed();
+    };
     cb.opening = [] {};
     cb.started = [] {};
     cb.completed = post(&AdController::OnRewardCompleted);
-    cb.rewarded = [rewarded = post(&AdController::OnRewardRewarded)](const std::string&, double) { rewarded(); };
+    cb.rewarded = [rewarded = post(&AdController::OnRewardRewarded)](const std::string&, double) {
+        rewarded();
+    };
     cb.closed = post(&AdController::OnRewardClosed);
     cb.leaving_game = post(&AdController::OnRewardLeavingGame);
     SdkReward->AttachCallbacks(std::move(cb));

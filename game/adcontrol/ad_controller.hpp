@@ -59,7 +59,8 @@ class AdController : public AdManager {
     void LoadInterstitialAd(bool ShowAfterLoad);
     bool IsInterstitialAdLoaded() override;
     void ShowInterstitialAd();
-    engine::Routine SyncShowInterstitialAd(float MaxLoadWait, bool ShowWaitingHang, bool ShowMsgOnError) override;
+    engine::Routine SyncShowInterstitialAd(float MaxLoadWait, bool ShowWaitingHang,
+                                           bool ShowMsgOnError) override;
     void CreateSdkInterstitial();
     void DestroySdkInterstitial();
 

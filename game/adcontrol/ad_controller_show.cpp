@@ -20,7 +20,8 @@ engine::Routine AdController::SyncShowLoadFailed() {
                                        "000000", "000000", "000000");
 }
 
-engine::Routine AdController::SyncShowInterstitialAd(float MaxLoadWait, bool ShowWaitingHang, bool ShowMsgOnError) {
+engine::Routine AdController::SyncShowInterstitialAd(float MaxLoadWait, bool ShowWaitingHang,
+                                                     bool ShowMsgOnError) {
     // The routine runs nested in its caller's; the controller could go meanwhile.
     const engine::Ref<AdController> self(this);
     bool CheckLoadCounter = !IsInterstitialAdLoaded();

@@ -5,14 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/ads/ads_module.hpp"
+#include "engine/camera/camera.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
+#include "engine/render/sdl/picture.hpp"
 #include "engine/ui/button.hpp"
 
 namespace {
@@ -48,7 +51,9 @@ struct CallbackLog {
                 [this] { Add("opening"); },
                 [this] { Add("started"); },
                 [this] { Add("completed"); },
-                [this](const std::string& type, double amount) { Add("rewarded:" + type + ":" + std::to_string(int(amount))); },
+                [this](const std::string& type, double amount) {
+                    Add("rewarded:" + type + ":" + std::to_string(int(amount)));
+                },
                 [this] { Add("closed"); },
                 [this] { Add("leaving"); }};
     }
@@ -69,8 +74,9 @@ TEST(SimulatedAdNetwork, ALoadAnswersAfterItsLatencyAsTheConfigSays) {
     no_fill.Fill = 0;
     SimulatedAdConfig offline = filled;
     offline.FailLoad = true;
-    for (const Case& c : {Case{"filled", filled, {"loaded"}, true}, Case{"no fill", no_fill, {"failed:no fill"}, false},
-                          Case{"offline", offline, {"failed:network error"}, false}}) {
+    for (const Case& c :
+         {Case{"filled", filled, {"loaded"}, true}, Case{"no fill", no_fill, {"failed:no fill"}, false},
+          Case{"offline", offline, {"failed:network error"}, false}}) {
         SCOPED_TRACE(c.name);
         SimulatedAdNetwork network(c.config);
         CallbackLog log;
@@ -262,6 +268,39 @@ TEST(AdsModule, TheHouseAdFollowsWhatTheNetworkShows) {
     engine.RunFrames(2);
     EXPECT_EQ(ads.HouseAd(), nullptr);
     EXPECT_EQ(engine.Find("HouseAd"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// In a picture (a headless run's screenshot) the rewarded video covers the whole game.
+TEST(AdsModule, AHeadlessPictureShowsTheVideoOverTheGame) {
+    engine::Engine engine;
+    engine::GameObject& cam = engine::GameObject::Create("Main Camera");
+    cam.SetTag("MainCamera");
+    cam.AddComponent<engine::Camera>();
+    auto& ads = engine::ads::AdsModule::Of(engine);
+    SimulatedAdConfig config;
+    config.LoadLatency = 0;
+    config.VideoSeconds = 4;
+    ads.Network().Configure(config);
+    ads.Sdk().Rewarded().Load(AdRequest::Default(), "unit");
+    engine.Frame();
+    ads.Sdk().Rewarded().Show();
+    engine.RunFrames(90);  // half way
+    engine::sdl::Image picture;
+    std::string error;
+    ASSERT_TRUE(engine::sdl::DrawScene(engine, 225, 400, picture, &error)) << error;
+    if (const char* keep = std::getenv("LODESTONE_AD_PICTURE")) engine::sdl::WritePng(keep, picture, &error);
+    // The night backdrop in a corner, where the sky would be without the ad.
+    const std::uint8_t* corner = picture.At(2, 398);
+    EXPECT_LT(corner[0], 40);
+    EXPECT_LT(corner[2], 60);
+    // The progress bar is gold on its left half and the empty track on its right.
+    const int bar_y = static_cast<int>(400 * (0.5 + 0.22));
+    EXPECT_GT(picture.At(225 / 2 - 30, bar_y)[0], 200);
+    EXPECT_LT(picture.At(225 / 2 + 30, bar_y)[0], 100);
 }
 
 }  // namespace

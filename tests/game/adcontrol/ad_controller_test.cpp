@@ -99,7 +99,9 @@ class AdControl : public ::testing::Test {
     engine::ads::SimulatedAdNetwork& Network() { return engine::ads::AdsModule::Of(*engine_).Network(); }
     bool Overlay() const { return ui_->FindChild("WaitingHang")->ActiveSelf(); }
     bool Message() const { return ui_->FindChild("MsgShow")->ActiveSelf(); }
-    std::string MessageText() const { return ui_->FindChild("MsgShow/Text")->GetComponent<engine::ui::Label>()->Text; }
+    std::string MessageText() const {
+        return ui_->FindChild("MsgShow/Text")->GetComponent<engine::ui::Label>()->Text;
+    }
     bool Saved() const { return fs::exists(dir_ / "SF_1.df"); }
     // Frames until `what` holds, at most `limit` of them; whether it came to hold.
     bool Until(const std::function<bool()>& what, int limit = 45 * 30) {
@@ -345,14 +347,14 @@ TEST_F(AdPacing, TheRuleInItsOrder) {
         bool due;
     };
     const Case cases[] = {
-        {"", 5000, 50, false},     // none of 9, 10, 11 seen: never
-        {"10", 479.9, 6, false},   // under 8 minutes: 7 wins
-        {"10", 479.9, 7, true},    //
-        {"10", 480, 3, false},     // 8 to 16 minutes: 4 wins, 480 itself counts
-        {"10", 480, 4, true},      //
-        {"10", 959.9, 3, false},   //
-        {"10", 960, 0, true},      // 16 minutes: due without a win
-        {"10", 0, 7, true},        //
+        {"", 5000, 50, false},    // none of 9, 10, 11 seen: never
+        {"10", 479.9, 6, false},  // under 8 minutes: 7 wins
+        {"10", 479.9, 7, true},   //
+        {"10", 480, 3, false},    // 8 to 16 minutes: 4 wins, 480 itself counts
+        {"10", 480, 4, true},     //
+        {"10", 959.9, 3, false},  //
+        {"10", 960, 0, true},     // 16 minutes: due without a win
+        {"10", 0, 7, true},       //
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "seen " << c.seen << " d " << c.d << " wins " << c.wins);
