@@ -17,6 +17,7 @@
 #include "engine/core/game_object.hpp"
 #include "engine/platform/data_dir.hpp"
 #include "engine/sceneio/scene_file.hpp"
+#include "engine/sceneio/scene_manager.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/label.hpp"
 #include "game/progress/level_control.hpp"
@@ -331,6 +332,29 @@ TEST_F(AdControl, LateCallbacksChangeNothing) {
     auto& next = GameObject::Create("Ads").AddComponent<AdController>();
     ASSERT_TRUE(Until([&] { return next.IsRewardAdLoaded(); }, 45));
     EXPECT_EQ(game::AdManager::_CI.Get(), &next);
+}
+
+// A level load with an interstitial due and loaded: the ad is shown over the old scene, the
+// counters reset, and the level loads once the ad has closed.
+TEST_F(AdControl, ALevelLoadShowsADueInterstitialFirst) {
+    engine::SceneManager::Of(*engine_).SetContentDir(fs::path(LODESTONE_TEST_DATA_DIR) / "levels");
+    StartGame();
+    auto& loader = ads_->Owner().AddComponent<game::LevelControl>();
+    ASSERT_TRUE(engine::SceneManager::Of(*engine_).LoadSceneNow("Lvl1"));
+    ASSERT_TRUE(Until([&] { return ads_->IsInterstitialAdLoaded(); }));
+    STS::SetLevelHasSeen("11", true);
+    game::ValuesToSave& vs = *STS::VS();
+    vs.PlayedTime = 1000;
+    vs.PassedLevelFromLastAd = 13;
+    loader.LoadLevel("12");
+    engine_->Frame();
+    EXPECT_NE(engine_->Find("HouseAd"), nullptr);
+    EXPECT_EQ(vs.PassedLevelFromLastAd, 1);
+    EXPECT_EQ(engine::SceneManager::Of(*engine_).ActiveSceneName(), "Lvl1");
+    ASSERT_TRUE(Until([&] { return engine::SceneManager::Of(*engine_).ActiveSceneName() == "Lvl12"; }));
+    EXPECT_EQ(engine_->Find("HouseAd"), nullptr);
+    EXPECT_FALSE(ads_->CreatedInterstitialAd);
+    EXPECT_FALSE(ads_->CanShowAdNow());  // just shown
 }
 
 // --- the pacing rule ----------------------------------------------------------------------------
