@@ -8,32 +8,6 @@ namespace game {
 
 engine::Ref<AdManager> AdManager::_CI;
 
-bool AdManager::CanShowAdNow() {
-    return false;
-}
-
-bool AdManager::IsInterstitialAdLoaded() {
-    return false;
-}
-
-engine::Routine AdManager::SyncShowInterstitialAd(float /*MaxLoadWait*/, bool /*ShowWaitingHang*/,
-                                                  bool /*ShowMsgOnError*/) {
-    co_return;
-}
-
-void AdManager::LoadInterstitialAdIfNeeded() {}
-
-void AdManager::LoadRewardAd(bool /*ShowAdAfterLoad*/) {}
-
-bool AdManager::IsRewardAdLoaded() {
-    return false;
-}
-
-engine::Routine AdManager::SyncShowRewardAd(float /*MaxLoadWait*/, bool /*ShowWaitingHang*/,
-                                            bool /*ShowMsgOnError*/) {
-    co_return;
-}
-
 namespace {
 // Whether this engine's network has been given the settings yet.
 struct AdSdkSetUp {
@@ -50,6 +24,34 @@ engine::ads::AdSdk& RunningAdSdk() {
         ads.Network().Configure(GameSettings::Get().SimulatedAds);
     }
     return ads.Sdk();
+}
+
+// The ad controller's pacing and SDK plug in below.
+
+bool AdManager::CanShowAdNow() {
+    return false;
+}
+
+bool AdManager::IsInterstitialAdLoaded() {
+    return false;
+}
+
+bool AdManager::IsRewardAdLoaded() {
+    return false;
+}
+
+engine::Routine AdManager::SyncShowInterstitialAd(float /*MaxLoadWait*/, bool /*ShowWaitingHang*/,
+                                                  bool /*ShowMsgOnError*/) {
+    co_return;
+}
+
+void AdManager::LoadInterstitialAdIfNeeded() {}
+
+void AdManager::LoadRewardAd(bool /*ShowAdAfterLoad*/) {}
+
+engine::Routine AdManager::SyncShowRewardAd(float /*MaxLoadWait*/, bool /*ShowWaitingHang*/,
+                                            bool /*ShowMsgOnError*/) {
+    co_return;
 }
 
 }  // namespace game

@@ -14,6 +14,10 @@
 
 namespace game {
 
+// The running game's advertising SDK: the local simulated network of its engine, set up from the
+// game's settings (GameSettings::SimulatedAds) the first time it is asked for.
+engine::ads::AdSdk& RunningAdSdk();
+
 class AdManager : public engine::Component {
   public:
     // The registered controller; none while there is none.
@@ -23,6 +27,8 @@ class AdManager : public engine::Component {
     virtual bool CanShowAdNow();
     // Whether an interstitial is loaded and ready to show.
     virtual bool IsInterstitialAdLoaded();
+    // Whether the rewarded video is loaded and may be shown.
+    virtual bool IsRewardAdLoaded();
     // Shows an interstitial and ends when it is over or has failed: waits at most MaxLoadWait
     // seconds for it to load, with the waiting overlay when ShowWaitingHang, and a message on
     // failure when ShowMsgOnError.
@@ -32,14 +38,10 @@ class AdManager : public engine::Component {
     virtual void LoadInterstitialAdIfNeeded();
     // Starts loading a rewarded video unless one is loading (shown once loaded when asked).
     virtual void LoadRewardAd(bool ShowAdAfterLoad);
-    // Whether the rewarded video is loaded and may be shown.
-    virtual bool IsRewardAdLoaded();
-    // The rewarded video's twin of SyncShowInterstitialAd (the hint panel's unlock button).
+    // Shows a rewarded video and ends when it is over or has failed: waits at most MaxLoadWait
+    // seconds for it to load, with the waiting overlay when ShowWaitingHang, and a message on
+    // failure when ShowMsgOnError. The reward itself comes from the controller's reward callback.
     virtual engine::Routine SyncShowRewardAd(float MaxLoadWait, bool ShowWaitingHang, bool ShowMsgOnError);
 };
-
-// The running game's advertising SDK: the local simulated network of its engine, set up from the
-// game's settings (GameSettings::SimulatedAds) the first time it is asked for.
-engine::ads::AdSdk& RunningAdSdk();
 
 }  // namespace game
