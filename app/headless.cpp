@@ -45,6 +45,7 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
         err << "lodestone: " << error << "\n";
         return 1;
     }
+    AdsCloseThemselves();
     if (!engine::SceneManager::IsValidSceneName(options.scene)) {
         err << "lodestone: \"" << options.scene << "\" is not a scene name (a plain name such as Demo)\n";
         return 1;

@@ -7,6 +7,7 @@
 // registered: engine/reflect/type_registry.hpp.
 
 #include "engine/register_types.hpp"
+#include "game/adcontrol/register_types.hpp"
 #include "game/ads/register_types.hpp"
 #include "game/ball/register_types.hpp"
 #include "game/demo/register_types.hpp"
@@ -33,6 +34,7 @@ inline void RegisterGameTypes() {
         RegisterAdsTypes();
         RegisterProgressTypes();
         RegisterUiTypes();
+        RegisterAdControlTypes();
         RegisterMenuTypes();
         RegisterBallTypes();
         RegisterElementsTypes();

@@ -38,7 +38,8 @@ const std::vector<std::vector<std::string>> kTypesByFolder = {
     {"Renderer", "SpriteRenderer", "LineRenderer"},
     {"Label", "UISprite", "TweenColor", "TweenRotation", "UICamera", "WidgetCollider", "Button",
      "GridLayout"},
-    // game/ads, game/ball, game/demo, game/elements, game/progress, game/screen, game/timing, game/ui
+    // game/ads, game/ball, game/demo, game/elements, game/progress, game/screen, game/timing, game/ui,
+    // game/adcontrol
     {"MyNetwork"},
     {"StaticValues", "LevelProperties", "RollTheBall", "BallTrigger", "ObstacleDetector", "BtnActives"},
     {"DemoSpinner", "DemoTicker", "DemoBlinker"},
@@ -54,6 +55,7 @@ const std::vector<std::vector<std::string>> kTypesByFolder = {
     // game/effects
     {"RotateParticle", "RotateParticleBySpeed", "UvLaser", "SetUv", "SetParticleLife", "MyLinePainterV2",
      "ElectricParticle", "OnParticlesDiesCollides", "ResetParticleOnEnable"},
+    {"AdManager"},
 };
 const std::vector<std::vector<std::string>> kEnumsByFolder = {
     // engine/physics, engine/particles, engine/render, engine/ui; game/ball, game/progress,
