@@ -179,6 +179,7 @@ int RunDemo(const DemoOptions& options, std::ostream& out, std::ostream& err) {
         err << "lodestone: " << error << "\n";
         return 1;
     }
+    AdsCloseThemselves();
     err << fmt::format("lodestone: playing {} level{} through their hints\n", levels.size(),
                        levels.size() == 1 ? "" : "s");
     const StopSignals signals;

@@ -7,9 +7,11 @@
 // registered: engine/reflect/type_registry.hpp.
 
 #include "engine/register_types.hpp"
+#include "game/adcontrol/register_types.hpp"
 #include "game/ads/register_types.hpp"
 #include "game/ball/register_types.hpp"
 #include "game/demo/register_types.hpp"
+#include "game/effects/register_types.hpp"
 #include "game/elements/register_types.hpp"
 #include "game/hints/register_types.hpp"
 #include "game/menu/register_types.hpp"
@@ -33,12 +35,14 @@ inline void RegisterGameTypes() {
         RegisterAdsTypes();
         RegisterProgressTypes();
         RegisterUiTypes();
+        RegisterAdControlTypes();
         RegisterMenuTypes();
         RegisterBallTypes();
         RegisterElementsTypes();
         RegisterShellTypes();
         RegisterDemoTypes();
         RegisterHintsTypes();
+        RegisterEffectsTypes();
         return true;
     }();
 }
