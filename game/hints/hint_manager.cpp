@@ -9,6 +9,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/widgets.hpp"
+#include "game/adcontrol/ad_controller.hpp"
 #include "game/ads/ad_manager.hpp"
 #include "game/hints/class_hint_cp.hpp"
 #include "game/hints/register_types.hpp"
@@ -46,6 +47,8 @@ void SwitchButton(engine::GameObject* button, bool enable) {
 
 void RegisterHintManagerTypes() {
     engine::Engine::AddStaticsReset(&HintManager::ResetStatics);
+    // What a watched rewarded video pays: one more unlocked hint for the running level.
+    AdController::SetHintReward(static_cast<void (*)(int)>(&HintManager::AddOneAvailableHint));
     engine::RegisterComponent<HintManager>("HintManager", &DeclareHintManager);
 }
 
