@@ -43,6 +43,7 @@ struct WindowOptions {
     //   playing FRAMES       the first frame after a pause has run
     //   loaded SCENE FRAMES  a scene finished loading in the last frame
     //   down FRAMES, up FRAMES  the finger went down or came up in the last frame
+    //   ended STATE STARS FRAMES  the running level was won or lost ("won" or "died")
     // FRAMES counts the frames the game has run so far.
     std::filesystem::path status_file;
     // When set, the game runs on the fixed clock (a frame is 1/45 s of game time, as the hint
