@@ -7,6 +7,7 @@
 #include "app/content.hpp"
 #include "app/outcome.hpp"
 #include "app/stop_signals.hpp"
+#include "engine/audio/audio_system.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/input/touch_input.hpp"
 #include "engine/render/sdl/module.hpp"
@@ -37,6 +38,12 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
     std::string error;
     if (!PrepareContent(engine, options.content_dir, &error)) {
         err << "lodestone: " << error << "\n";
+        return 1;
+    }
+    // What the run would have let the player hear, from the first frame.
+    if (!options.sound_log.empty() &&
+        !engine::audio::AudioSystem::Of(engine).OpenEventLog(options.sound_log)) {
+        err << "lodestone: cannot write the sound log " << options.sound_log.string() << "\n";
         return 1;
     }
     if (!engine::SceneManager::IsValidSceneName(options.scene)) {

@@ -24,6 +24,7 @@ struct HeadlessOptions {
     std::int64_t screenshot_frame = 0;  // the frame it shows, 1..frames; 0: the last
     int picture_width = 450;
     int picture_height = 800;
+    std::filesystem::path sound_log;  // the sounds the run plays, as JSON lines; empty: none
 };
 
 // Runs the scene, playing the touch script if there is one, and prints one summary line to

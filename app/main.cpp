@@ -85,6 +85,9 @@ int main(int argc, char** argv) {
         cli.add_option("--at", options.screenshot_frame, "The frame --screenshot shows (1..frames)")
             ->check(CLI::Range(std::int64_t{1}, std::int64_t{1000000000}));
     cli.add_option("--shots", shots, "Folder for the demo's pictures (default: demo in the data folder)");
+    std::string sound_log;
+    cli.add_option("--sound-log", sound_log,
+                   "Headless: write the sounds the run plays (one JSON line each) to this file");
     std::string status_file;
     cli.add_option("--status", status_file,
                    "The window writes its state to this file as it changes (for driving it from outside)");
@@ -118,6 +121,7 @@ int main(int argc, char** argv) {
         return cli.exit(e);
     }
     options.touches = touches;
+    options.sound_log = sound_log;
     options.screenshot = screenshot;
     options.content_dir = content.empty() ? app::DefaultContentDir() : std::filesystem::path(content);
     if (!window_size.empty() && !ParseSize(window_size, options.picture_width, options.picture_height)) {

@@ -13,6 +13,7 @@
 #include "app/content.hpp"
 #include "app/demo.hpp"
 #include "app/outcome.hpp"
+#include "engine/audio/sdl/sdl_audio.hpp"
 #include "engine/camera/camera.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/input/touch_input.hpp"
@@ -196,6 +197,8 @@ std::optional<int> RunWindow(const WindowOptions& options, std::ostream& out, st
     }
 
     engine::Engine engine(std::make_unique<engine::RealClock>());
+    // The sound card before the first scene, so that its first sounds are heard.
+    engine::audio::sdl::OpenSoundCard(engine);
     std::string error;
     const std::string scene = options.scene.empty() ? StartScene(options.content_dir) : options.scene;
     if (!PrepareContent(engine, options.content_dir, &error) ||

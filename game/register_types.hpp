@@ -8,6 +8,7 @@
 
 #include "engine/register_types.hpp"
 #include "game/ads/register_types.hpp"
+#include "game/audio/register_types.hpp"
 #include "game/ball/register_types.hpp"
 #include "game/demo/register_types.hpp"
 #include "game/elements/register_types.hpp"
@@ -31,6 +32,7 @@ inline void RegisterGameTypes() {
         RegisterBallTypes();
         RegisterElementsTypes();
         RegisterDemoTypes();
+        RegisterAudioTypes();
         return true;
     }();
 }

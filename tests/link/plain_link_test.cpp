@@ -46,6 +46,9 @@ const std::vector<std::vector<std::string>> kTypesByFolder = {
     {"STS", "LevelControl"},
     {"MyContTime"},
     {"UiMsgResult", "UiManager"},
+    // engine/audio, game/audio
+    {"AudioSource"},
+    {"AudioManager", "AudioPlayer", "PlayAudioOnParticle", "MusicOnOff"},
 };
 const std::vector<std::vector<std::string>> kEnumsByFolder = {
     // engine/physics, engine/render, engine/ui; game/ball, game/progress, game/shared, game/timing
@@ -56,6 +59,8 @@ const std::vector<std::vector<std::string>> kEnumsByFolder = {
     {"STS.SoundEffs"},
     {"MyMath.EaseType"},
     {"MyContTime.UpdateTime", "MyContTime.UpdateType"},
+    // game/audio
+    {"SoundsGroup", "AudioManager.Jobs", "AudioPlayer.LevelPlayingMode"},
 };
 
 std::vector<std::string> Sorted(const std::vector<std::vector<std::string>>& by_folder) {
