@@ -69,6 +69,21 @@ void AudioSource::Stop() {
     if (system_) system_->Stopped(*this, "stop");
 }
 
+std::uint32_t AudioSource::AddVolumeRamp(float per_second) {
+    AudioSystem* system = System();
+    const std::uint32_t id = next_ramp_++;
+    ramps_.push_back({id, per_second, Engine::HasCurrent() ? Engine::Current().TimeNow().frame_count : 0});
+    if (system && ramps_.size() == 1) system->Ramping(*this, true);
+    return id;
+}
+
+void AudioSource::RemoveVolumeRamp(std::uint32_t id) {
+    const auto it = std::find_if(ramps_.begin(), ramps_.end(), [id](const Ramp& r) { return r.id == id; });
+    if (it == ramps_.end()) return;
+    ramps_.erase(it);
+    if (system_ && ramps_.empty()) system_->Ramping(*this, false);
+}
+
 namespace {
 
 void DeclareAudioSource(TypeBuilder<AudioSource>& t) {

@@ -5,6 +5,7 @@
 // (real time × pitch), so a paused game does not stop its sounds.
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/audio/clip.hpp"
 #include "engine/core/component.hpp"
@@ -41,6 +42,11 @@ class AudioSource : public Component {
     const ClipPtr& LoadedClip() const { return clip_; }
     std::uint32_t Id() const { return id_; }
 
+    // A volume ramp (for fades): `per_second` is added to the volume for each second of real
+    // time from the frame after it began until it is removed, playing or not. Ramps add up.
+    std::uint32_t AddVolumeRamp(float per_second);
+    void RemoveVolumeRamp(std::uint32_t id);
+
     void Awake() override;
     void OnDisable() override;
 
@@ -55,6 +61,13 @@ class AudioSource : public Component {
     std::string loaded_path_;
     bool playing_ = false;
     double time_ = 0;
+    struct Ramp {
+        std::uint32_t id;
+        float per_second;
+        std::int64_t from_frame;  // applies in frames after this one
+    };
+    std::vector<Ramp> ramps_;
+    std::uint32_t next_ramp_ = 1;
 };
 
 void RegisterAudioSourceTypes();

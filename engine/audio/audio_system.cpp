@@ -101,24 +101,40 @@ std::uint32_t AudioSystem::Attach(AudioSource& source) {
 void AudioSystem::Detach(AudioSource& source) {
     if (source.playing_) device_->Stop(source.id_);
     sources_.erase(std::remove(sources_.begin(), sources_.end(), &source), sources_.end());
+    playing_.erase(std::remove(playing_.begin(), playing_.end(), &source), playing_.end());
+    ramping_.erase(std::remove(ramping_.begin(), ramping_.end(), &source), ramping_.end());
+}
+
+void AudioSystem::Ramping(AudioSource& source, bool ramping) {
+    ramping_.erase(std::remove(ramping_.begin(), ramping_.end(), &source), ramping_.end());
+    if (ramping) ramping_.push_back(&source);
 }
 
 void AudioSystem::Started(AudioSource& source) {
+    if (std::find(playing_.begin(), playing_.end(), &source) == playing_.end()) playing_.push_back(&source);
     device_->Start(source.id_, source.clip_, source.Loop,
                    source.Volume * mixer_.GroupVolume(source.Mixer.name) * master_, source.Pitch);
     WriteEvent("play", source);
 }
 
 void AudioSystem::Stopped(AudioSource& source, std::string_view why) {
+    playing_.erase(std::remove(playing_.begin(), playing_.end(), &source), playing_.end());
     device_->Stop(source.id_);
     WriteEvent(why, source);
 }
 
 void AudioSystem::Animate() {
+    if (playing_.empty() && ramping_.empty() && !mixer_.InTransition()) return;
     const float dt = Time::UnscaledDeltaTime();
     mixer_.Step(dt);
-    for (AudioSource* s : sources_) {
-        if (!s->playing_) continue;
+    const std::int64_t frame = Time::FrameCount();
+    for (AudioSource* s : ramping_)
+        for (const AudioSource::Ramp& r : s->ramps_)
+            if (r.from_frame < frame) s->Volume += r.per_second * dt;
+    const bool hears = device_->Hears();
+    // Backwards, so that a source that runs out can leave the list on the way.
+    for (std::size_t i = playing_.size(); i-- > 0;) {
+        AudioSource* s = playing_[i];
         s->time_ += static_cast<double>(dt) * std::max(s->Pitch, 0.0f);
         const double length = s->clip_ ? s->clip_->Length() : 0;
         if (s->time_ >= length) {
@@ -131,11 +147,12 @@ void AudioSystem::Animate() {
                 continue;
             }
         }
-        device_->Update(s->id_,
-                        std::clamp(s->Volume, 0.0f, 1.0f) * mixer_.GroupVolume(s->Mixer.name) * master_,
-                        s->Pitch, s->Loop);
+        if (hears)
+            device_->Update(s->id_,
+                            std::clamp(s->Volume, 0.0f, 1.0f) * mixer_.GroupVolume(s->Mixer.name) * master_,
+                            s->Pitch, s->Loop);
     }
-    device_->Commit();
+    if (hears) device_->Commit();
 }
 
 void AudioSystem::WriteEvent(std::string_view event, const AudioSource& source) {

@@ -65,6 +65,7 @@ class AudioSystem final : public EngineModule {
     void Detach(AudioSource& source);
     void Started(AudioSource& source);
     void Stopped(AudioSource& source, std::string_view why);
+    void Ramping(AudioSource& source, bool ramping);
 
     void Animate() override;
 
@@ -78,6 +79,9 @@ class AudioSystem final : public EngineModule {
     AudioMixer mixer_;
     float master_ = 1;
     std::vector<AudioSource*> sources_;
+    // The playing ones, which are all that a frame looks at.
+    std::vector<AudioSource*> playing_;
+    std::vector<AudioSource*> ramping_;  // sources with volume ramps
     std::uint32_t next_id_ = 1;
     std::ofstream log_;
 };

@@ -22,6 +22,8 @@ class AudioDevice {
     virtual void Update(std::uint32_t id, float gain, float pitch, bool loop) = 0;
     // After the frame's updates: a device that mixes on another thread takes them in here.
     virtual void Commit() {}
+    // False for a device that hears nothing: the system then skips the per-frame updates.
+    virtual bool Hears() const { return true; }
 };
 
 class NullAudioDevice final : public AudioDevice {
@@ -30,6 +32,7 @@ class NullAudioDevice final : public AudioDevice {
     void Start(std::uint32_t, const ClipPtr&, bool, float, float) override {}
     void Stop(std::uint32_t) override {}
     void Update(std::uint32_t, float, float, bool) override {}
+    bool Hears() const override { return false; }
 };
 
 }  // namespace engine::audio

@@ -59,16 +59,21 @@ bool AudioMixer::TransitionTo(std::string_view snapshot, float seconds) {
         g.to = v == it->volumes.end() ? 1.0f : v->second;
     }
     length_ = remaining_ = std::max(seconds, 0.0f);
+    settling_ = true;
     if (remaining_ <= 0) Step(0);
     return true;
 }
 
 void AudioMixer::Step(float real_dt) {
     if (remaining_ <= 0) {
-        for (Group& g : groups_) g.volume = g.to;
+        if (settling_) {
+            for (Group& g : groups_) g.volume = g.to;
+            settling_ = false;
+        }
         return;
     }
     remaining_ = std::max(remaining_ - real_dt, 0.0f);
+    settling_ = true;
     const float k = length_ > 0 ? 1.0f - remaining_ / length_ : 1.0f;
     for (Group& g : groups_) g.volume = g.from + (g.to - g.from) * k;
 }

@@ -56,6 +56,7 @@ class AudioMixer {
     std::string current_ = "Normal";
     float length_ = 0;
     float remaining_ = 0;
+    bool settling_ = false;  // a transition has to land its groups on their targets
 };
 
 }  // namespace engine::audio

@@ -74,29 +74,36 @@ double MySounds::ClipLength() const {
     return source ? source->ClipLength() : 0;
 }
 
+namespace {
+
+// Takes a fade's ramp off its source when the fade ends, also when its routine is stopped (its
+// runner deactivated): the volume then stays where the fade left it.
+struct RampHold {
+    engine::Ref<engine::audio::AudioSource> source;
+    std::uint32_t id;
+    ~RampHold() {
+        if (auto* s = source.Get()) s->RemoveVolumeRamp(id);
+    }
+};
+
+}  // namespace
+
+// A fade changes the volume every frame by speed × the frame's real delta. The source's ramp
+// does the per-frame steps; the routine only waits for the end and lands the volume, so a
+// fade costs a frame almost nothing.
 engine::Routine MySounds::PlayCo(float delay) const {
     // Everything the fade needs is taken now: the record may be gone before the fade ends.
     const engine::Ref<engine::audio::AudioSource> ref = SoundSource;
     const float target = R_volume;
     engine::audio::AudioSource* source = ref.Get();
     if (!source) co_return;
-    float remaining = delay;
     const float speed = source->Volume / delay;
     source->Volume = 0.01f;
     source->Play();
     source->Volume += speed * engine::Time::UnscaledDeltaTime();
-    for (;;) {
-        co_await engine::NextFrame{};
-        source = ref.Get();
-        if (!source) co_return;
-        const float dt = engine::Time::UnscaledDeltaTime();
-        remaining -= dt;
-        if (!(remaining > 0)) {
-            source->Volume = target;
-            co_return;
-        }
-        source->Volume += speed * dt;
-    }
+    const RampHold ramp{ref, source->AddVolumeRamp(speed)};
+    co_await engine::WaitRealSeconds{delay};
+    if (auto* s = ref.Get()) s->Volume = target;
 }
 
 engine::Routine MySounds::StopCo(float delay) const {
@@ -104,21 +111,13 @@ engine::Routine MySounds::StopCo(float delay) const {
     const float rest = R_volume;
     engine::audio::AudioSource* source = ref.Get();
     if (!source || !source->IsPlaying()) co_return;
-    float remaining = delay;
     const float speed = source->Volume / delay;
     source->Volume -= speed * engine::Time::UnscaledDeltaTime();
-    for (;;) {
-        co_await engine::NextFrame{};
-        source = ref.Get();
-        if (!source) co_return;
-        const float dt = engine::Time::UnscaledDeltaTime();
-        remaining -= dt;
-        if (!(remaining > 0)) {
-            source->Stop();
-            source->Volume = rest;
-            co_return;
-        }
-        source->Volume -= speed * dt;
+    const RampHold ramp{ref, source->AddVolumeRamp(-speed)};
+    co_await engine::WaitRealSeconds{delay};
+    if (auto* s = ref.Get()) {
+        s->Stop();
+        s->Volume = rest;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "engine/camera/camera.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/transform.hpp"
+#include "engine/particles/particle_system.hpp"
 #include "engine/render/debug_lines.hpp"
 #include "engine/render/renderers.hpp"
 #include "engine/render/sdl/module.hpp"
