@@ -62,6 +62,22 @@ TEST_F(SoundPlayers, TheOwnerFadesOutWhatSoundsAndStartsTheLongMusicAfterItsDela
     EXPECT_NEAR(AudioPlayer::LevelPlayDuration, Src("Long").ClipLength() - 2 - 2, 1.01);
 }
 
+TEST_F(SoundPlayers, TheShippedLevelMusicPartStartsALongPieceAfterASecond) {
+    LoadShippedSounds();
+    engine::SceneContents contents;
+    std::string error;
+    ASSERT_TRUE(engine::ReadSceneFile(
+        std::filesystem::path(LODESTONE_TEST_CONTENT_DIR) / "scenes/parts/LevelMusic.json", contents, &error))
+        << error;
+    engine_.AdoptRoot(std::move(contents.roots.at(0)));
+    EXPECT_EQ(engine::audio::AudioSystem::Of(engine_).PlayingCount(), 0);
+    Seconds(1.1);
+    game::MySounds* track = AudioPlayer::CurrentMySound();
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->Group, SoundsGroup::LevelPlayingLongDefault);
+    EXPECT_TRUE(track->IsPlaying());
+}
+
 TEST_F(SoundPlayers, ALoneTrackFollowsItselfAboutThreeSecondsBeforeItsEnd) {
     MakeRegistry({Record("Long", SoundsGroup::LevelPlayingLongDefault, "BgCalm", 0.6f)});
     engine_.Frame();
