@@ -37,13 +37,14 @@ const std::vector<std::vector<std::string>> kTypesByFolder = {
     {"Camera"},
     {"Renderer", "SpriteRenderer", "LineRenderer"},
     {"Label", "UISprite", "TweenColor", "TweenRotation", "UICamera", "WidgetCollider", "Button"},
-    // game/ads, game/ball, game/demo, game/elements, game/progress, game/timing, game/ui
+    // game/ads, game/ball, game/demo, game/elements, game/progress, game/screen, game/timing, game/ui
     {"MyNetwork"},
     {"StaticValues", "LevelProperties", "RollTheBall", "BallTrigger", "ObstacleDetector", "BtnActives"},
     {"DemoSpinner", "DemoTicker", "DemoBlinker"},
     {"LaserTrap", "DeadTrap", "StarPickUp", "Teleporter", "ConveyBelt", "Instantiate_CP", "MagnetBox",
      "BigMagnet", "MagnetTrap", "AddSpring", "UvSpring"},
     {"STS", "LevelControl"},
+    {"ConstrainCamera", "ConstrainCameraAnchor"},
     {"MyContTime"},
     {"UiMsgResult", "UiManager"},
     // engine/audio, game/audio
@@ -51,12 +52,14 @@ const std::vector<std::vector<std::string>> kTypesByFolder = {
     {"AudioManager", "AudioPlayer", "PlayAudioOnParticle", "MusicOnOff"},
 };
 const std::vector<std::vector<std::string>> kEnumsByFolder = {
-    // engine/physics, engine/render, engine/ui; game/ball, game/progress, game/shared, game/timing
+    // engine/physics, engine/render, engine/ui; game/ball, game/progress, game/screen, game/shared,
+    // game/timing
     {"engine.physics.RigidbodyType2D"},
     {"engine.SpriteShape"},
     {"engine.ui.TextAlignment", "engine.ui.TweenStyle"},
     {"StaticValues.BallSpeedMode", "BtnActivesAbilities", "RollTheBall.DieMethod"},
     {"STS.SoundEffs"},
+    {"ConstrainCamera.Constraint", "ConstrainCameraAnchor.AnchorType"},
     {"MyMath.EaseType"},
     {"MyContTime.UpdateTime", "MyContTime.UpdateType"},
     // game/audio
