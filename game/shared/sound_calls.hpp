@@ -13,7 +13,9 @@ class SoundCalls {
     using PlayDelayedFn = void (*)(const std::string& name, float delay);
 
     // The registry's PlayDelayed: a play from the start, or a fade-in of `delay` seconds.
-    static void PlayDelayed(const std::string& name, float delay);
+    static void PlayDelayed(const std::string& name, float delay) {
+        if (play_) play_(name, delay);
+    }
     static void Install(PlayDelayedFn play) { play_ = play; }
     static bool Installed() { return play_ != nullptr; }
 
