@@ -27,6 +27,7 @@ FramesRun RunFramesUntilStopped(engine::Engine& engine, std::int64_t frames,
         ++run.frames;
         if (after_frame) after_frame(run.frames);
         if ((run.stop_signal = StopSignals::Caught()) != 0) break;
+        if (engine.QuitRequested()) break;
     }
     // The game saves here; the handlers stay in place so that a second signal cannot cut the
     // save short.

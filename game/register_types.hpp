@@ -12,9 +12,11 @@
 #include "game/ball/register_types.hpp"
 #include "game/demo/register_types.hpp"
 #include "game/elements/register_types.hpp"
+#include "game/menu/register_types.hpp"
 #include "game/progress/register_types.hpp"
 #include "game/screen/register_types.hpp"
 #include "game/shared/register_types.hpp"
+#include "game/shell/register_types.hpp"
 #include "game/timing/register_types.hpp"
 #include "game/ui/register_types.hpp"
 
@@ -31,8 +33,10 @@ inline void RegisterGameTypes() {
         RegisterAdsTypes();
         RegisterProgressTypes();
         RegisterUiTypes();
+        RegisterMenuTypes();
         RegisterBallTypes();
         RegisterElementsTypes();
+        RegisterShellTypes();
         RegisterDemoTypes();
         RegisterAudioTypes();
         return true;

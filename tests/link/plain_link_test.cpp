@@ -36,7 +36,8 @@ const std::vector<std::vector<std::string>> kTypesByFolder = {
     {"ParticleSystem"},
     {"Camera"},
     {"Renderer", "SpriteRenderer", "LineRenderer"},
-    {"Label", "UISprite", "TweenColor", "TweenRotation", "UICamera", "WidgetCollider", "Button"},
+    {"Label", "UISprite", "TweenColor", "TweenRotation", "UICamera", "WidgetCollider", "Button",
+     "GridLayout"},
     // game/ads, game/ball, game/demo, game/elements, game/progress, game/screen, game/timing, game/ui
     {"MyNetwork"},
     {"StaticValues", "LevelProperties", "RollTheBall", "BallTrigger", "ObstacleDetector", "BtnActives"},
@@ -47,6 +48,9 @@ const std::vector<std::vector<std::string>> kTypesByFolder = {
     {"ConstrainCamera", "ConstrainCameraAnchor"},
     {"MyContTime"},
     {"UiMsgResult", "UiManager"},
+    // game/menu, game/shell
+    {"MainMenu", "LevelGroups", "LevelBtns"},
+    {"UiDoEvent", "UiEvent", "DisableRateUs"},
     // engine/audio, game/audio
     {"AudioSource"},
     {"AudioManager", "AudioPlayer", "PlayAudioOnParticle", "MusicOnOff"},

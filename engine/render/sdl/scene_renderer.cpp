@@ -224,6 +224,16 @@ void SceneRenderer::DrawItem(const Item& item) {
             break;
         case Kind::WidgetSprite: {
             const auto& w = *static_cast<const ui::UISprite*>(item.component);
+            if (!w.SpriteName.empty())
+                if (SDL_Texture* texture = PictureTexture(ui::UISprite::PictureFile(w.SpriteName).string())) {
+                    const Transform& t = w.GetTransform();
+                    const Vec2 half = w.Size * 0.5f;
+                    Vec2 corners[4] = {
+                        {-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}};
+                    for (Vec2& c : corners) c = Vec2(t.TransformPoint(Vec3(c, 0)));
+                    canvas_.TexturedQuad(texture, corners, Vec2(1, 1), Vec2(0, 0), w.Color);
+                    break;
+                }
             DrawPanel(w, w.Size, Vec2(0, 0), w.Color, std::min(0.12f, 0.25f * std::min(w.Size.x, w.Size.y)));
             break;
         }
@@ -349,8 +359,9 @@ void SceneRenderer::DrawPanel(const Component& owner, Vec2 size, Vec2 centre, Co
 void SceneRenderer::DrawLabel(const ui::Label& label) {
     const Transform& t = label.GetTransform();
     const float line_pixels = kLabelLineHeight * std::abs(t.LossyScale().y) * canvas_.PixelsPerUnit();
+    const float box_pixels = label.Width * std::abs(t.LossyScale().x) * canvas_.PixelsPerUnit();
     text_.Draw(label.Runs(), canvas_.ToPixels(Vec2(t.Position())), line_pixels, label.Alignment,
-               label.EffectShadow);
+               label.EffectShadow, box_pixels);
 }
 
 void SceneRenderer::DrawOverlay(Engine& engine) {
