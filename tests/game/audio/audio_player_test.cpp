@@ -62,7 +62,7 @@ TEST_F(SoundPlayers, TheOwnerFadesOutWhatSoundsAndStartsTheLongMusicAfterItsDela
     EXPECT_NEAR(AudioPlayer::LevelPlayDuration, Src("Long").ClipLength() - 2 - 2, 1.01);
 }
 
-TEST_F(SoundPlayers, TheShippedLevelMusicPartStartsALongPieceAfterASecond) {
+TEST_F(SoundPlayers, TheShippedLevelMusicPartStartsALongPieceOnceEverythingHasFadedOut) {
     LoadShippedSounds();
     engine::SceneContents contents;
     std::string error;
@@ -71,7 +71,9 @@ TEST_F(SoundPlayers, TheShippedLevelMusicPartStartsALongPieceAfterASecond) {
         << error;
     engine_.AdoptRoot(std::move(contents.roots.at(0)));
     EXPECT_EQ(engine::audio::AudioSystem::Of(engine_).PlayingCount(), 0);
-    Seconds(1.1);
+    Seconds(5.4);
+    EXPECT_EQ(AudioPlayer::CurrentMySound(), nullptr);
+    Seconds(0.2);
     game::MySounds* track = AudioPlayer::CurrentMySound();
     ASSERT_NE(track, nullptr);
     EXPECT_EQ(track->Group, SoundsGroup::LevelPlayingLongDefault);
