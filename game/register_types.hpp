@@ -7,10 +7,12 @@
 // registered: engine/reflect/type_registry.hpp.
 
 #include "engine/register_types.hpp"
+#include "game/adcontrol/register_types.hpp"
 #include "game/ads/register_types.hpp"
 #include "game/audio/register_types.hpp"
 #include "game/ball/register_types.hpp"
 #include "game/demo/register_types.hpp"
+#include "game/effects/register_types.hpp"
 #include "game/elements/register_types.hpp"
 #include "game/menu/register_types.hpp"
 #include "game/progress/register_types.hpp"
@@ -33,11 +35,13 @@ inline void RegisterGameTypes() {
         RegisterAdsTypes();
         RegisterProgressTypes();
         RegisterUiTypes();
+        RegisterAdControlTypes();
         RegisterMenuTypes();
         RegisterBallTypes();
         RegisterElementsTypes();
         RegisterShellTypes();
         RegisterDemoTypes();
+        RegisterEffectsTypes();
         RegisterAudioTypes();
         return true;
     }();

@@ -38,7 +38,8 @@ const std::vector<std::vector<std::string>> kTypesByFolder = {
     {"Renderer", "SpriteRenderer", "LineRenderer"},
     {"Label", "UISprite", "TweenColor", "TweenRotation", "UICamera", "WidgetCollider", "Button",
      "GridLayout"},
-    // game/ads, game/ball, game/demo, game/elements, game/progress, game/screen, game/timing, game/ui
+    // game/ads, game/ball, game/demo, game/elements, game/progress, game/screen, game/timing, game/ui,
+    // game/adcontrol
     {"MyNetwork"},
     {"StaticValues", "LevelProperties", "RollTheBall", "BallTrigger", "ObstacleDetector", "BtnActives"},
     {"DemoSpinner", "DemoTicker", "DemoBlinker"},
@@ -51,14 +52,19 @@ const std::vector<std::vector<std::string>> kTypesByFolder = {
     // game/menu, game/shell
     {"MainMenu", "LevelGroups", "LevelBtns"},
     {"UiDoEvent", "UiEvent", "DisableRateUs"},
+    // game/effects
+    {"RotateParticle", "RotateParticleBySpeed", "UvLaser", "SetUv", "SetParticleLife", "MyLinePainterV2",
+     "ElectricParticle", "OnParticlesDiesCollides", "ResetParticleOnEnable"},
+    {"AdManager"},
     // engine/audio, game/audio
     {"AudioSource"},
     {"AudioManager", "AudioPlayer", "PlayAudioOnParticle", "MusicOnOff"},
 };
 const std::vector<std::vector<std::string>> kEnumsByFolder = {
-    // engine/physics, engine/render, engine/ui; game/ball, game/progress, game/screen, game/shared,
-    // game/timing
+    // engine/physics, engine/particles, engine/render, engine/ui; game/ball, game/progress,
+    // game/screen, game/shared, game/timing, game/effects
     {"engine.physics.RigidbodyType2D"},
+    {"ParticleSystem.Scaling", "ParticleSystem.Shape", "ParticleSystem.Space", "ParticleSystem.SpeedMode"},
     {"engine.SpriteShape"},
     {"engine.ui.TextAlignment", "engine.ui.TweenStyle"},
     {"StaticValues.BallSpeedMode", "BtnActivesAbilities", "RollTheBall.DieMethod"},
@@ -66,6 +72,8 @@ const std::vector<std::vector<std::string>> kEnumsByFolder = {
     {"ConstrainCamera.Constraint", "ConstrainCameraAnchor.AnchorType"},
     {"MyMath.EaseType"},
     {"MyContTime.UpdateTime", "MyContTime.UpdateType"},
+    {"SetParticleLife.AttractMode", "MyLinePainterV2.LineAlignmentMine", "LineTextureMode",
+     "MyVectors.RandomVectorMode"},
     // game/audio
     {"SoundsGroup", "AudioManager.Jobs", "AudioPlayer.LevelPlayingMode"},
 };

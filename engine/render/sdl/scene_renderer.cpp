@@ -329,21 +329,54 @@ void SceneRenderer::DrawLine(const LineRenderer& line) {
         colors[k] = Multiply(Lerp(line.StartColor, line.EndColor, f), tint);
     }
     canvas_.Strip(points, half_widths, colors);
+    const Material& material = line.DrawnMaterial();
+    if (!IsPlainTexturing(material)) DrawLineTexture(points, half_widths, colors, material);
+}
+
+void SceneRenderer::DrawLineTexture(const std::vector<Vec2>& points, const std::vector<float>& half_widths,
+                                    const std::vector<ColorRGBA>& colors, const Material& material) {
+    // A moving or tiled beam shows bright dashes that slide and repeat with its texture: one
+    // dash per texture length of kDashPeriod units, shifted by the texture's offset.
+    constexpr float kDashPeriod = 0.5f;
+    const float period = kDashPeriod / std::max(std::abs(material.TextureScale.x), 0.05f);
+    float phase = std::fmod(-material.TextureOffset.x * period, period);
+    if (phase < 0) phase += period;
+    float start = 0;  // distance along the line where this segment starts
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        const Vec2 a = points[i], b = points[i + 1];
+        const float length = glm::length(b - a);
+        if (!(length > 1e-5f)) continue;
+        // The first dash that reaches into this segment, then every period.
+        float d = phase + std::floor((start - phase) / period) * period;
+        for (; d < start + length; d += period) {
+            const float from = std::max(d, start), to = std::min(d + period * 0.35f, start + length);
+            if (to <= from) continue;
+            const Vec2 dash[2] = {a + (b - a) * ((from - start) / length), a + (b - a) * ((to - start) / length)};
+            const float w = half_widths[i] * 0.6f;
+            const float widths[2] = {w, w};
+            const ColorRGBA c = Lerp(colors[i], ColorRGBA{1, 1, 1, colors[i].a}, 0.6f);
+            const ColorRGBA cs[2] = {c, c};
+            canvas_.Strip(dash, widths, cs);
+        }
+        start += length;
+    }
 }
 
 void SceneRenderer::DrawParticles(const ParticleSystem& system) {
     const ColorRGBA tint = materials_->Get(system.MaterialName).Color;
+    const bool local = system.SimulationSpace == ParticleSystem::Space::Local;
     for (const particles::Particle& p : particles_->ParticlesOf(system)) {
+        const Vec2 at = local ? system.ToWorld(p.position) : p.position;
         const float life = std::clamp(p.Life(), 0.0f, 1.0f);
         ColorRGBA c = Multiply(p.color, tint);
         c.a *= std::sqrt(life);  // bright for most of its life, then a quick fade
         const float r = 0.5f * p.size * (0.6f + 0.4f * life);
         // A faint halo around each spark makes small particles read at phone size.
         outline_.clear();
-        AppendEllipse(outline_, p.position, Vec2(r * 2.2f), 12);
+        AppendEllipse(outline_, at, Vec2(r * 2.2f), 12);
         canvas_.FillConvex(outline_, ColorRGBA{c.r, c.g, c.b, c.a * 0.22f});
         outline_.clear();
-        AppendEllipse(outline_, p.position, Vec2(r), SegmentsFor(r * canvas_.PixelsPerUnit()) / 2 + 4);
+        AppendEllipse(outline_, at, Vec2(r), SegmentsFor(r * canvas_.PixelsPerUnit()) / 2 + 4);
         canvas_.FillConvex(outline_, c);
     }
 }
