@@ -9,6 +9,7 @@
 #include "engine/register_types.hpp"
 #include "game/adcontrol/register_types.hpp"
 #include "game/ads/register_types.hpp"
+#include "game/audio/register_types.hpp"
 #include "game/ball/register_types.hpp"
 #include "game/demo/register_types.hpp"
 #include "game/effects/register_types.hpp"
@@ -43,6 +44,7 @@ inline void RegisterGameTypes() {
         RegisterDemoTypes();
         RegisterHintsTypes();
         RegisterEffectsTypes();
+        RegisterAudioTypes();
         return true;
     }();
 }
