@@ -9,6 +9,7 @@
 #include "engine/physics/register_types.hpp"
 #include "engine/reflect/register_types.hpp"
 #include "engine/render/register_types.hpp"
+#include "engine/tween/register_types.hpp"
 #include "engine/ui/register_types.hpp"
 
 namespace engine {
@@ -22,6 +23,7 @@ inline void RegisterEngineTypes() {
         camera::RegisterTypes();
         RegisterRenderTypes();
         ui::RegisterTypes();
+        tween::RegisterTypes();
         return true;
     }();
 }

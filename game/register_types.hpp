@@ -11,6 +11,7 @@
 #include "game/ball/register_types.hpp"
 #include "game/demo/register_types.hpp"
 #include "game/elements/register_types.hpp"
+#include "game/events/register_types.hpp"
 #include "game/progress/register_types.hpp"
 #include "game/shared/register_types.hpp"
 #include "game/timing/register_types.hpp"
@@ -31,6 +32,7 @@ inline void RegisterGameTypes() {
         RegisterBallTypes();
         RegisterElementsTypes();
         RegisterDemoTypes();
+        RegisterEventsTypes();
         return true;
     }();
 }

@@ -19,10 +19,12 @@ void DeclareParticleSystem(TypeBuilder<ParticleSystem>& t) {
     t.Field("EmissionRate", &ParticleSystem::EmissionRate);
     t.Field("EmissionRateMultiplier", &ParticleSystem::EmissionRateMultiplier);
     t.Field("ShapeRadius", &ParticleSystem::ShapeRadius);
+    t.Field("ShapeRotation", &ParticleSystem::ShapeRotation);
     t.Field("MaxParticles", &ParticleSystem::MaxParticles);
     t.Field("EmissionEnabled", &ParticleSystem::EmissionEnabled);
     t.Field("PlayOnAwake", &ParticleSystem::PlayOnAwake);
     t.Field("Loop", &ParticleSystem::Loop);
+    t.Field("UseUnscaledTime", &ParticleSystem::UseUnscaledTime);
     t.Operation("Play", &ParticleSystem::Play);
     t.Operation("Stop", &ParticleSystem::Stop);
     t.Operation("Pause", &ParticleSystem::Pause);

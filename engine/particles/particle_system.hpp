@@ -29,10 +29,12 @@ class ParticleSystem : public Component {
     float EmissionRate = 10.0f;           // particles per second while emitting
     float EmissionRateMultiplier = 1.0f;  // scales EmissionRate (game code turns it up and down)
     float ShapeRadius = 0.0f;             // particles start within this radius of the centre
+    Vec3 ShapeRotation{0, 0, 0};          // the emission shape's turn, Euler degrees
     std::int32_t MaxParticles = 1000;
     bool EmissionEnabled = true;
     bool PlayOnAwake = true;
     bool Loop = true;
+    bool UseUnscaledTime = false;    // keeps running while the game is slowed or stopped
     std::int32_t ParticleCount = 0;  // live particles, kept by the simulation
 
     // Installs the engine's particle simulation when it has none yet.

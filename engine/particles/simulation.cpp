@@ -25,7 +25,7 @@ ParticleSimulation& Install(Engine& engine) {
 }
 
 void ParticleSimulation::Animate() {
-    Step(Time::DeltaTime());
+    Step(Time::DeltaTime(), Time::UnscaledDeltaTime());
 }
 
 void ParticleSimulation::RefreshOrder() {
@@ -62,11 +62,18 @@ void ParticleSimulation::Collect(const GameObject& g) {
     for (const auto& child : g.Children()) Collect(*child);
 }
 
-void ParticleSimulation::Step(float seconds) {
+void ParticleSimulation::Step(float seconds, float unscaled_seconds) {
     RefreshOrder();
     const float drag = std::exp(-kDragPerSecond * seconds);
-    for (const Stepped& s : order_)
-        if (ParticleSystem* system = s.system.Get()) StepSystem(*system, *s.state, seconds, drag);
+    const float unscaled_drag = std::exp(-kDragPerSecond * unscaled_seconds);
+    for (const Stepped& s : order_) {
+        ParticleSystem* system = s.system.Get();
+        if (!system) continue;
+        if (system->UseUnscaledTime)
+            StepSystem(*system, *s.state, unscaled_seconds, unscaled_drag);
+        else
+            StepSystem(*system, *s.state, seconds, drag);
+    }
 }
 
 void ParticleSimulation::StepSystem(ParticleSystem& system, SystemState& state, float seconds, float drag) {

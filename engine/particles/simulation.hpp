@@ -71,7 +71,8 @@ class ParticleSimulation : public EngineModule {
         SystemState* state;  // in states_, whose nodes stay put
     };
 
-    void Step(float seconds);
+    // One frame: systems in unscaled time take the real step, the rest the scaled one.
+    void Step(float seconds, float unscaled_seconds);
     void StepSystem(ParticleSystem& system, SystemState& state, float seconds, float drag);
     // The enabled systems on active objects, in hierarchy order (an object's own before its
     // children's), found again only when one has come or gone or an object has moved. Systems

@@ -37,22 +37,28 @@ const std::vector<std::vector<std::string>> kTypesByFolder = {
     {"Camera"},
     {"Renderer", "SpriteRenderer", "LineRenderer"},
     {"Label", "UISprite", "TweenColor", "TweenRotation", "UICamera", "WidgetCollider", "Button"},
-    // game/ads, game/ball, game/demo, game/elements, game/progress, game/timing, game/ui
+    {"TweenPath", "PathMover", "Animator"},
+    // game/ads, game/ball, game/demo, game/elements, game/events, game/progress, game/timing, game/ui
     {"MyNetwork"},
     {"StaticValues", "LevelProperties", "RollTheBall", "BallTrigger", "ObstacleDetector", "BtnActives"},
     {"DemoSpinner", "DemoTicker", "DemoBlinker"},
     {"LaserTrap", "DeadTrap", "StarPickUp", "Teleporter", "ConveyBelt", "Instantiate_CP", "MagnetBox",
      "BigMagnet", "MagnetTrap", "AddSpring", "UvSpring"},
+    {"EventRunner", "EventOperations", "SendMessageToGrandChildrens", "Disabler", "SetTag", "SetScaleTo1",
+     "TimelineTools", "LookAtObject", "FollowTweenPath"},
     {"STS", "LevelControl"},
     {"MyContTime"},
     {"UiMsgResult", "UiManager"},
 };
 const std::vector<std::vector<std::string>> kEnumsByFolder = {
-    // engine/physics, engine/render, engine/ui; game/ball, game/progress, game/shared, game/timing
+    // engine/physics, engine/render, engine/ui, engine/tween; game/ball, game/events, game/progress,
+    // game/shared, game/timing
     {"engine.physics.RigidbodyType2D"},
     {"engine.SpriteShape"},
     {"engine.ui.TextAlignment", "engine.ui.TweenStyle"},
+    {"engine.TweenEase", "engine.TweenLoop", "engine.Animator.UpdateMode", "engine.Animator.CullingMode"},
     {"StaticValues.BallSpeedMode", "BtnActivesAbilities", "RollTheBall.DieMethod"},
+    {"EventOperations.EventsKind", "TimelineToolsObject.Action"},
     {"STS.SoundEffs"},
     {"MyMath.EaseType"},
     {"MyContTime.UpdateTime", "MyContTime.UpdateType"},
