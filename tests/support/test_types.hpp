@@ -10,6 +10,7 @@ void RegisterReflectTestTypes();
 void RegisterSceneFileTestTypes();
 void RegisterSceneManagerTestTypes();
 void RegisterMyUtilitiesTestTypes();
+void RegisterEventsTestTypes();
 
 // All of them; the test program's main calls it after game::RegisterGameTypes(). Only the first
 // call does anything.
@@ -20,6 +21,7 @@ inline void RegisterTestTypes() {
         RegisterSceneFileTestTypes();
         RegisterSceneManagerTestTypes();
         RegisterMyUtilitiesTestTypes();
+        RegisterEventsTestTypes();
         return true;
     }();
 }
