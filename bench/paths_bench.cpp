@@ -15,7 +15,7 @@ namespace {
 
 using engine::Vec3;
 
-const std::vector<Vec3> kRide = {Vec3(-2, 0, 0), Vec3(-1, 1.5f, 0), Vec3(0, 0, 0),  Vec3(1, -1.5f, 0),
+const std::vector<Vec3> kRide = {Vec3(-2, 0, 0), Vec3(-1, 1.5f, 0), Vec3(0, 0, 0), Vec3(1, -1.5f, 0),
                                  Vec3(2, 0, 0),  Vec3(1, 1.5f, 0),  Vec3(0, 3, 0), Vec3(-1, 1.5f, 0)};
 
 // range(0): objects; range(1): 1 while they ride, 0 standing still.

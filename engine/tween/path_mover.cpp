@@ -99,14 +99,23 @@ TweenPath* TweenPath::Find(std::string_view name) {
     return nullptr;
 }
 
+std::vector<Vec3> TweenPath::WorldNodes() const {
+    if (!Nodes.empty()) return Nodes;
+    std::vector<Vec3> out;
+    out.reserve(Owner().ChildCount());
+    for (const auto& child : Owner().Children()) out.push_back(child->GetTransform().Position());
+    return out;
+}
+
 void TweenPath::AddOverlayShapes(std::vector<DebugLine>& out) const {
-    const PathCurve curve(Nodes);
-    for (const Vec3& n : Nodes) {
+    const std::vector<Vec3> nodes = WorldNodes();
+    const PathCurve curve(nodes);
+    for (const Vec3& n : nodes) {
         out.push_back({n + Vec3(-0.08f, 0, 0), n + Vec3(0.08f, 0, 0), Color});
         out.push_back({n + Vec3(0, -0.08f, 0), n + Vec3(0, 0.08f, 0), Color});
     }
     if (!curve.Valid()) return;
-    const int steps = 16 * static_cast<int>(Nodes.size() - 1);
+    const int steps = 16 * static_cast<int>(nodes.size() - 1);
     Vec3 last = curve.PointAtParameter(0);
     for (int i = 1; i <= steps; ++i) {
         const Vec3 p = curve.PointAtParameter(static_cast<float>(i) / static_cast<float>(steps));
@@ -125,7 +134,7 @@ bool MoveAlongPath(GameObject& target, std::string_view path_name, const PathMov
     }
     PathMover* mover = target.GetComponent<PathMover>();
     if (!mover) mover = &target.AddComponent<PathMover>();
-    return mover->StartPass(path->Nodes, settings);
+    return mover->StartPass(path->WorldNodes(), settings);
 }
 
 void PathMover::Run() {
@@ -134,12 +143,12 @@ void PathMover::Run() {
         LogError("tw0path: no path named \"{}\" for {}", PathName, Owner().Path());
         return;
     }
-    StartPass(path->Nodes, Settings);
+    StartPass(path->WorldNodes(), Settings);
 }
 
 bool PathMover::StartPass(std::vector<Vec3> nodes, const PathMoveSettings& settings) {
     if (nodes.size() < 2) {
-        LogError("tw0path: a path needs two nodes or more, {} has {}; {} stays", PathName, nodes.size(),
+        LogError("tw0path: a pass needs a path of two nodes or more, this one has {}; {} stays", nodes.size(),
                  Owner().Path());
         return false;
     }

@@ -25,6 +25,8 @@ class TweenPath : public Component, public OverlayShapes {
 
     // The first path of that name on an object active in the running world, or nullptr.
     static TweenPath* Find(std::string_view name);
+    // The nodes a pass runs through: Nodes, or the world positions of the children in order.
+    std::vector<Vec3> WorldNodes() const;
 
     void AddOverlayShapes(std::vector<DebugLine>& out) const override;
 };

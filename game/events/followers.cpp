@@ -160,7 +160,7 @@ void FollowTweenPath::run() {
         } else {
             engine::PathMover* mover = Owner().GetComponent<engine::PathMover>();
             if (!mover) mover = &Owner().AddComponent<engine::PathMover>();
-            mover->StartPass(path->Nodes, s);
+            mover->StartPass(path->WorldNodes(), s);
         }
     } catch (const std::exception& e) {
         engine::LogError("ftp9run FollowTweenPath on {} could not start its pass: {}", Owner().Path(),
@@ -171,7 +171,7 @@ void FollowTweenPath::run() {
 engine::Vec3 FollowTweenPath::PointOnPath(float t) const {
     const engine::TweenPath* path = Path.Get();
     if (!path) return engine::Vec3(0, 0, 0);
-    return engine::PathCurve(path->Nodes).PointAtFraction(t);
+    return engine::PathCurve(path->WorldNodes()).PointAtFraction(t);
 }
 
 }  // namespace game

@@ -122,6 +122,21 @@ TEST_F(PathWorld, TurningAlongThePathFacesTheWayItGoes) {
     EXPECT_NEAR(std::abs(Heading(mover)), 180.0f, 12.0f);
 }
 
+TEST_F(PathWorld, APathWithoutNodesRunsThroughItsChildren) {
+    GameObject& rail = GameObject::Create("Rail");
+    rail.AddComponent<engine::TweenPath>().PathName = "Rail";
+    for (const float x : {10.0f, 12.0f, 14.0f}) {
+        GameObject& node = GameObject::Create("Node");
+        node.SetParent(&rail);
+        node.GetTransform().SetPosition(Vec3(x, 1, 0));
+    }
+    ASSERT_TRUE(engine::MoveAlongPath(mover, "Rail", Linear()));
+    RunSeconds(0.5);
+    EXPECT_NEAR(X(), 12.0f, 0.1f);
+    RunSeconds(0.6);
+    EXPECT_EQ(mover.GetTransform().Position(), Vec3(14, 1, 0));
+}
+
 TEST_F(PathWorld, TooFewNodesOrNoPathAreRefusedAndNoTimeLandsAtOnce) {
     auto& path = GameObject::Create("Dot").AddComponent<engine::TweenPath>();
     path.PathName = "Dot";

@@ -99,6 +99,23 @@ TEST_F(EventsWorld, MomentsRunInLifeOrderEngineEventBeforeToolkitActions) {
     EXPECT_EQ(EventsJournal(), (Journal{"Probe:enable", "Probe:disable"}));
 }
 
+TEST_F(EventsWorld, DestructionActionsRunAtOnceOrNever) {
+    for (const float delay : {0.0f, 1.0f}) {
+        EventsJournal().clear();
+        GameObject* g = nullptr;
+        MakeRunner(
+            engine,
+            [&](EventRunner& r) {
+                r.DestroyDelay = delay;
+                Call(r.DoOnDestroy, "gone");
+            },
+            &g);
+        engine::Destroy(g);
+        RunSeconds(2);
+        EXPECT_EQ(EventsJournal(), delay > 0 ? Journal{} : Journal{"Probe:gone"}) << delay;
+    }
+}
+
 TEST_F(EventsWorld, DelaysCountScaledOrRealTimeAndDieWithTheObject) {
     engine::Time::SetTimeScale(0.5f);
     GameObject* g = nullptr;
