@@ -130,6 +130,13 @@ TEST_F(PathWorld, APathWithoutNodesRunsThroughItsChildren) {
         node.SetParent(&rail);
         node.GetTransform().SetPosition(Vec3(x, 1, 0));
     }
+    // The overlay draws the curve from the first node to the last, and a cross on each.
+    std::vector<engine::DebugLine> lines;
+    rail.GetComponent<engine::TweenPath>()->AddOverlayShapes(lines);
+    ASSERT_EQ(lines.size(), 3 * 2 + 32u);
+    EXPECT_EQ(lines[6].from, Vec3(10, 1, 0));
+    EXPECT_NEAR(glm::length(lines.back().to - Vec3(14, 1, 0)), 0.0f, 1e-5f);
+
     ASSERT_TRUE(engine::MoveAlongPath(mover, "Rail", Linear()));
     RunSeconds(0.5);
     EXPECT_NEAR(X(), 12.0f, 0.1f);

@@ -187,9 +187,12 @@ TEST_F(Timeline, AnimatorsAndParticlesRunUnscaledWhileActiveAndArePutBack) {
         "dsa0hine1-0a TimelineToolsObject Timeline has an ParticleTimeScale with null gameobject"))
         << log.All();
 
+    auto& still = GameObject::Create("Still").AddComponent<engine::ParticleSystem>();
     engine::Time::SetTimeScale(0);
     RunSeconds(1);
     EXPECT_NEAR(anim.PlayTime, 1.0, 0.05);
+    EXPECT_GT(sparks.ParticleCount, 0);  // emits on the real clock while the game stands still
+    EXPECT_EQ(still.ParticleCount, 0);
     engine::Time::SetTimeScale(1);
 
     g->SetActive(false);
