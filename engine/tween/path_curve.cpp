@@ -77,6 +77,7 @@ float EaseFraction(TweenEase ease, float t) {
 
 PathCurve::PathCurve(std::vector<Vec3> nodes) : nodes_(std::move(nodes)) {
     if (!Valid()) return;
+    closed_ = nodes_.size() >= 3 && nodes_.front() == nodes_.back();
     const int spans = static_cast<int>(nodes_.size()) - 1;
     const int samples = spans * kSamplesPerSpan;
     arc_.reserve(static_cast<std::size_t>(samples) + 1);
@@ -98,8 +99,8 @@ Vec3 PathCurve::PointAtParameter(float t) const {
     const float u = along - static_cast<float>(i);
     const Vec3& p1 = nodes_[i];
     const Vec3& p2 = nodes_[i + 1];
-    const Vec3 p0 = i > 0 ? nodes_[i - 1] : 2.0f * p1 - p2;
-    const Vec3 p3 = i + 2 < n ? nodes_[i + 2] : 2.0f * p2 - p1;
+    const Vec3 p0 = i > 0 ? nodes_[i - 1] : closed_ ? nodes_[n - 2] : 2.0f * p1 - p2;
+    const Vec3 p3 = i + 2 < n ? nodes_[i + 2] : closed_ ? nodes_[1] : 2.0f * p2 - p1;
     return CatmullRom(p0, p1, p2, p3, u);
 }
 

@@ -39,7 +39,8 @@ float EaseFraction(TweenEase ease, float t);
 
 // A Catmull-Rom curve through every node in order, starting at the first and ending at the
 // last. Beyond the ends the curve is continued straight, so it leaves the first node towards
-// the second. Fewer than two nodes make no curve (Valid() is false).
+// the second; a path whose last node is its first (of three or more) is a closed ring, smooth
+// through that node too, for loops. Fewer than two nodes make no curve (Valid() is false).
 class PathCurve {
   public:
     PathCurve() = default;
@@ -63,6 +64,7 @@ class PathCurve {
     // Samples of the curve per span for the length table.
     static constexpr int kSamplesPerSpan = 24;
     std::vector<Vec3> nodes_;
+    bool closed_ = false;
     std::vector<float> arc_;  // the length up to each sample, from 0
 };
 

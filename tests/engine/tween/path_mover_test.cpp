@@ -57,6 +57,13 @@ TEST(PathCurve, PassesThroughEveryNodeAndEvenSpeedSpacesPointsEvenly) {
     EXPECT_FALSE(PathCurve({Vec3(1, 1, 0)}).Valid());
 }
 
+TEST(PathCurve, AClosedRingIsSmoothWhereItStartsAndEnds) {
+    const PathCurve ring({Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(-1, 0, 0), Vec3(0, -1, 0), Vec3(1, 0, 0)});
+    const Vec3 leaving = ring.PointAtParameter(0.001f) - ring.PointAtParameter(0);
+    const Vec3 arriving = ring.PointAtParameter(1) - ring.PointAtParameter(0.999f);
+    EXPECT_GT(glm::dot(glm::normalize(leaving), glm::normalize(arriving)), 0.999f);
+}
+
 TEST(PathCurve, EveryEaseStartsAtZeroAndEndsAtOne) {
     for (int e = 0; e <= static_cast<int>(TweenEase::EaseOutBounce); ++e) {
         EXPECT_NEAR(engine::EaseFraction(static_cast<TweenEase>(e), 0), 0.0f, 1e-6f) << e;
