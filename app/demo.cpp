@@ -9,6 +9,7 @@
 #include "app/content.hpp"
 #include "app/outcome.hpp"
 #include "app/stop_signals.hpp"
+#include "engine/camera/camera.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/input/touch_input.hpp"
 #include "engine/platform/data_dir.hpp"
@@ -155,6 +156,7 @@ int RunDemo(const DemoOptions& options, std::ostream& out, std::ostream& err) {
     // The demo wins levels: its progress is kept beside its pictures, not in the player's save.
     const engine::ScopedPersistentDataPath demo_data((shots / "progress").string());
     engine::Engine engine(std::make_unique<engine::FixedClock>(options.frame_seconds));
+    engine::Screen::SetSize(engine, {static_cast<float>(options.width), static_cast<float>(options.height)});
     std::string error;
     if (!PrepareContent(engine, options.content_dir, &error)) {
         err << "lodestone: " << error << "\n";

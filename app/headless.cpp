@@ -7,6 +7,7 @@
 #include "app/content.hpp"
 #include "app/outcome.hpp"
 #include "app/stop_signals.hpp"
+#include "engine/camera/camera.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/input/touch_input.hpp"
 #include "engine/render/sdl/module.hpp"
@@ -34,6 +35,9 @@ FramesRun RunFramesUntilStopped(engine::Engine& engine, std::int64_t frames,
 
 int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream& err) {
     engine::Engine engine(std::make_unique<engine::FixedClock>(options.frame_seconds));
+    // The picture is the screen the run is shown on.
+    engine::Screen::SetSize(
+        engine, {static_cast<float>(options.picture_width), static_cast<float>(options.picture_height)});
     std::string error;
     if (!PrepareContent(engine, options.content_dir, &error)) {
         err << "lodestone: " << error << "\n";

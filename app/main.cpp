@@ -1,6 +1,7 @@
 // lodestone: the game.
 //
 //   lodestone [--scene NAME] [--window WxH]    play in a window (no display: the headless demo)
+//   --size WxH                                 the same as --window: the screen's (picture's) size
 //   lodestone --demo [--shots DIR]              the headless demo: each level with its recorded
 //                                               touches, pictures in DIR
 //   lodestone --headless --scene NAME --frames N [--dt S] [--touches FILE]
@@ -76,7 +77,11 @@ int main(int argc, char** argv) {
     std::string touches;
     cli.add_option("--touches", touches, "Touch script (JSON) to play from the first frame");
     cli.add_option("--content", content, "Content folder (default: $LODESTONE_CONTENT_DIR or the build's)");
-    cli.add_option("--window", window_size, "Window (and picture) size in pixels, WxH (default 450x800)");
+    CLI::Option* window_option =
+        cli.add_option("--window", window_size, "Window (and picture) size in pixels, WxH (default 450x800)");
+    cli.add_option("--size", window_size,
+                   "The screen's size in pixels, WxH: the window's, the headless picture's (as --window)")
+        ->excludes(window_option);
     std::string screenshot;
     cli.add_option(
         "--screenshot", screenshot,
@@ -121,7 +126,8 @@ int main(int argc, char** argv) {
     options.screenshot = screenshot;
     options.content_dir = content.empty() ? app::DefaultContentDir() : std::filesystem::path(content);
     if (!window_size.empty() && !ParseSize(window_size, options.picture_width, options.picture_height)) {
-        std::cerr << "lodestone: --window takes a size such as 450x800 (1 to 8192 pixels each way), not \""
+        std::cerr << "lodestone: --window and --size take a size such as 450x800 (1 to 8192 pixels each "
+                     "way), not \""
                   << window_size << "\"\n";
         return 2;
     }

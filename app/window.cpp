@@ -133,13 +133,7 @@ std::optional<engine::Vec2> ToScreen(SDL_Window* window, SDL_Renderer* renderer,
     const engine::Vec2 point =
         window_point * engine::Vec2(static_cast<float>(ow) / static_cast<float>(std::max(ww, 1)),
                                     static_cast<float>(oh) / static_cast<float>(std::max(wh, 1)));
-    const engine::Camera* camera = engine::Camera::Main();
-    const float aspect = camera ? camera->Aspect : 9.0f / 16.0f;
-    const engine::sdl::PixelRect picture = engine::sdl::Letterbox(ow, oh, aspect);
-    const engine::Vec2 screen_size =
-        camera ? camera->ScreenSize
-               : engine::Vec2(static_cast<float>(picture.w), static_cast<float>(picture.h));
-    return engine::sdl::WindowToScreen(point, picture, screen_size, clamp);
+    return engine::sdl::OutputToScreen(point, ow, oh, clamp);
 }
 
 void DrawPausedBanner(SDL_Renderer* renderer, engine::sdl::TextPainter& text,
@@ -196,6 +190,11 @@ std::optional<int> RunWindow(const WindowOptions& options, std::ostream& out, st
     }
 
     engine::Engine engine(std::make_unique<engine::RealClock>());
+    // The window is the game's screen: a camera fitted to the screen takes its shape when the
+    // scene loads (and again at each later load, after a resize).
+    int ow = 1, oh = 1;
+    SDL_GetRendererOutputSize(sdl.renderer, &ow, &oh);
+    engine::Screen::SetSize(engine, {static_cast<float>(ow), static_cast<float>(oh)});
     std::string error;
     const std::string scene = options.scene.empty() ? StartScene(options.content_dir) : options.scene;
     if (!PrepareContent(engine, options.content_dir, &error) ||
@@ -291,8 +290,8 @@ std::optional<int> RunWindow(const WindowOptions& options, std::ostream& out, st
         }
         if (!running) break;
 
-        int ow = 1, oh = 1;
         SDL_GetRendererOutputSize(sdl.renderer, &ow, &oh);
+        engine::Screen::SetSize(engine, {static_cast<float>(ow), static_cast<float>(oh)});
         const bool ran = !pause.Paused();
         if (ran) {
             const auto start = SteadyClock::now();

@@ -13,6 +13,7 @@
 #include "game/elements/register_types.hpp"
 #include "game/events/register_types.hpp"
 #include "game/progress/register_types.hpp"
+#include "game/screen/register_types.hpp"
 #include "game/shared/register_types.hpp"
 #include "game/timing/register_types.hpp"
 #include "game/ui/register_types.hpp"
@@ -25,6 +26,7 @@ inline void RegisterGameTypes() {
     [[maybe_unused]] static const bool registered = [] {
         engine::RegisterEngineTypes();
         RegisterSharedTypes();
+        RegisterScreenTypes();
         RegisterTimingTypes();
         RegisterAdsTypes();
         RegisterProgressTypes();

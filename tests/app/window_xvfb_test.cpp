@@ -180,9 +180,11 @@ class WindowUnderXvfb : public ::testing::Test {
         xdotool_ = FindProgram("xdotool").value_or(fs::path());
         if (!xvfb || xdotool_.empty())
             GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/install-deps.sh installs both)";
-        start_ = ReadLevelStart(content_, "Lvl1");
-        if (!start_)
-            GTEST_SKIP() << "the content has no first level with a ball yet (content/scenes/Lvl1.json)";
+        if (scene_ == "Lvl1") {
+            start_ = ReadLevelStart(content_, "Lvl1");
+            if (!start_)
+                GTEST_SKIP() << "the content has no first level with a ball yet (content/scenes/Lvl1.json)";
+        }
 
         // Xvfb picks a free display itself and writes its number to the pipe.
         int fds[2];
@@ -203,8 +205,8 @@ class WindowUnderXvfb : public ::testing::Test {
         display_ = "DISPLAY=:" + number;
 
         ASSERT_TRUE(game_.Start(
-            {LODESTONE_GAME_BINARY, "--content", content_.string(), "--scene", "Lvl1", "--window", "450x800",
-             "--screenshot", (dir_ / "after.png").string(), "--status", status_file_.string()},
+            {LODESTONE_GAME_BINARY, "--content", content_.string(), "--scene", scene_, "--window",
+             window_size_, "--screenshot", (dir_ / "after.png").string(), "--status", status_file_.string()},
             // In the sanitizer build: the display libraries keep a little
             // memory to the end, which is theirs to free, not the game's.
             {display_, "ASAN_OPTIONS=detect_leaks=0"}, dir_ / "out.txt"));
@@ -293,7 +295,10 @@ class WindowUnderXvfb : public ::testing::Test {
     fs::path status_file_ = dir_ / "status.txt";
     std::size_t status_taken_ = 0;
     std::string xdotool_error_;
-    const fs::path content_ = LODESTONE_TEST_CONTENT_DIR;
+    // What the game plays, and in what window: the first level upright unless a fixture says.
+    fs::path content_ = LODESTONE_TEST_CONTENT_DIR;
+    std::string scene_ = "Lvl1";
+    std::string window_size_ = "450x800";
     fs::path xdotool_;
     std::optional<LevelStart> start_;
     Child server_;
@@ -365,6 +370,43 @@ TEST_F(WindowUnderXvfb, EscapeHoldsTheGameUntilPressedAgain) {
     std::smatch m;
     ASSERT_TRUE(std::regex_search(printed, m, frames_field)) << printed;
     EXPECT_GE(std::stoi(m[1]), FramesOf(*playing)) << printed;
+}
+
+// The screen fitting fixture (tests/data/screen) in a landscape window: its camera takes the
+// window's shape, so the top-right button sits in the window's own top-right corner, not in a
+// 9:16 column between bars, and a click where it is drawn reaches it (it hides the ball).
+class FittedWindowUnderXvfb : public WindowUnderXvfb {
+  protected:
+    FittedWindowUnderXvfb() {
+        content_ = fs::path(LODESTONE_TEST_DATA_DIR) / "screen";
+        scene_ = "ScreenFit";
+        window_size_ = "800x450";
+    }
+};
+
+TEST_F(FittedWindowUnderXvfb, ALandscapeWindowKeepsTheCornerButtonInItsCornerUnderTheFinger) {
+    // Ten units high: 45 pixels a unit from the centre (400, 225). The button is 0.6 units in
+    // from the right edge (8.89 units out) and the top.
+    const engine::Vec2 button{400 + (5.0f * 800 / 450 - 0.6f) * 45, 225 - 4.4f * 45};
+    const auto px = [](float v) { return std::to_string(static_cast<int>(v)); };
+    ASSERT_TRUE(
+        Xdotool({"mousemove", "--window", window_, px(button.x), px(button.y), "sleep", "0.2", "click", "1"}))
+        << xdotool_error_;
+    ASSERT_TRUE(WaitForStatus("down "));
+    ASSERT_TRUE(WaitForStatus("up "));
+    Quit();
+    engine::sdl::Image picture;
+    std::string error;
+    ASSERT_TRUE(engine::sdl::ReadPng(dir_ / "after.png", picture, &error)) << error;
+    ASSERT_EQ(picture.width, 800);
+    const std::uint8_t* corner = picture.At(static_cast<int>(button.x), static_cast<int>(button.y));
+    EXPECT_NEAR(corner[0], 0xF7, 12);
+    EXPECT_NEAR(corner[1], 0x8C, 12);
+    EXPECT_NEAR(corner[2], 0x6B, 12);
+    // Where the ball was (one unit above the centre) the board shows through.
+    const std::uint8_t* ball = picture.At(400, 225 - 45);
+    EXPECT_NEAR(ball[0], 0x2E, 12) << "the click did not reach the button: the ball is still there";
+    EXPECT_NEAR(ball[2], 0x4F, 12);
 }
 
 }  // namespace window_xvfb_test

@@ -38,7 +38,8 @@ const std::vector<std::vector<std::string>> kTypesByFolder = {
     {"Renderer", "SpriteRenderer", "LineRenderer"},
     {"Label", "UISprite", "TweenColor", "TweenRotation", "UICamera", "WidgetCollider", "Button"},
     {"TweenPath", "PathMover", "Animator"},
-    // game/ads, game/ball, game/demo, game/elements, game/events, game/progress, game/timing, game/ui
+    // game/ads, game/ball, game/demo, game/elements, game/events, game/progress, game/screen,
+    // game/timing, game/ui
     {"MyNetwork"},
     {"StaticValues", "LevelProperties", "RollTheBall", "BallTrigger", "ObstacleDetector", "BtnActives"},
     {"DemoSpinner", "DemoTicker", "DemoBlinker"},
@@ -47,12 +48,13 @@ const std::vector<std::vector<std::string>> kTypesByFolder = {
     {"EventRunner", "EventOperations", "SendMessageToGrandChildrens", "Disabler", "SetTag", "SetScaleTo1",
      "TimelineTools", "LookAtObject", "FollowTweenPath"},
     {"STS", "LevelControl"},
+    {"ConstrainCamera", "ConstrainCameraAnchor"},
     {"MyContTime"},
     {"UiMsgResult", "UiManager"},
 };
 const std::vector<std::vector<std::string>> kEnumsByFolder = {
     // engine/physics, engine/render, engine/ui, engine/tween; game/ball, game/events, game/progress,
-    // game/shared, game/timing
+    // game/screen, game/shared, game/timing
     {"engine.physics.RigidbodyType2D"},
     {"engine.SpriteShape"},
     {"engine.ui.TextAlignment", "engine.ui.TweenStyle"},
@@ -60,6 +62,7 @@ const std::vector<std::vector<std::string>> kEnumsByFolder = {
     {"StaticValues.BallSpeedMode", "BtnActivesAbilities", "RollTheBall.DieMethod"},
     {"EventOperations.EventsKind", "TimelineToolsObject.Action"},
     {"STS.SoundEffs"},
+    {"ConstrainCamera.Constraint", "ConstrainCameraAnchor.AnchorType"},
     {"MyMath.EaseType"},
     {"MyContTime.UpdateTime", "MyContTime.UpdateType"},
 };

@@ -118,7 +118,7 @@ void SceneRenderer::Draw(Engine& engine, int width, int height) {
     const float aspect = camera ? camera->Aspect : 9.0f / 16.0f;
     const Vec2 view = camera ? camera->ViewSize() : Vec2(10.0f * aspect, 10.0f);
     const Vec2 centre = camera ? Vec2(camera->GetTransform().Position()) : Vec2(0, 0);
-    const PixelRect picture = Letterbox(width, height, aspect);
+    const PixelRect picture = CameraPicture(width, height);
     canvas_.SetView(centre, view, picture);
     const SDL_Rect clip{picture.x, picture.y, picture.w, picture.h};
     SDL_RenderSetClipRect(renderer_, &clip);

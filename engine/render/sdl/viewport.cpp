@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/camera/camera.hpp"
+
 namespace engine::sdl {
 
 PixelRect Letterbox(int width, int height, float aspect) {
@@ -31,6 +33,19 @@ std::optional<Vec2> WindowToScreen(Vec2 window_point, const PixelRect& picture, 
     f = glm::clamp(f, Vec2(0.0f), Vec2(1.0f));
     // The window counts down from the top; the camera's screen counts up from the bottom.
     return Vec2{f.x * screen_size.x, (1.0f - f.y) * screen_size.y};
+}
+
+PixelRect CameraPicture(int width, int height) {
+    const Camera* camera = Camera::Main();
+    return Letterbox(width, height, camera ? camera->Aspect : 9.0f / 16.0f);
+}
+
+std::optional<Vec2> OutputToScreen(Vec2 output_point, int width, int height, bool clamp) {
+    const PixelRect picture = CameraPicture(width, height);
+    const Camera* camera = Camera::Main();
+    const Vec2 screen_size =
+        camera ? camera->ScreenSize : Vec2(static_cast<float>(picture.w), static_cast<float>(picture.h));
+    return WindowToScreen(output_point, picture, screen_size, clamp);
 }
 
 }  // namespace engine::sdl
