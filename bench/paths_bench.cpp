@@ -1,6 +1,7 @@
 // Objects on paths: a frame of a world where 100 objects ride looping passes along a curved
 // path (even speed and turning on, the costliest settings), against the same world standing
-// still; and what one point of the even-speed curve costs.
+// still; what one point of the even-speed curve costs; and a frame of 100 objects slid by one
+// timeline record, the other way a level moves its parts.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/tween/path_mover.hpp"
+#include "game/events/timeline_tools.hpp"
 
 namespace {
 
@@ -52,5 +54,25 @@ void BM_PathPointEvenSpeed(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PathPointEvenSpeed);
+
+// range(0): objects moved by one eased record, long enough never to end while measured.
+void BM_TimelineMovesFrame(benchmark::State& state) {
+    engine::Engine engine;
+    auto object = engine::GameObject::CreateDetached("Timeline");
+    auto& timeline = object->AddComponent<game::TimelineTools>();
+    game::TimelineToolsObject record;
+    record.UseVector3NewPosition = true;
+    record.NewPositionV3 = Vec3(2, 3, 0);
+    record.ActionDuration = 1e6f;
+    record.easeType = game::MyMath::EaseType::easeInOutSine;
+    for (int i = 0; i < state.range(0); ++i) record.BulkGos.emplace_back(&engine::GameObject::Create("Part"));
+    timeline.ActionsToDO = {record};
+    engine.AdoptRoot(std::move(object));
+    timeline.JustExecuteAllList();
+    engine.Frame();
+    for (auto _ : state) engine.Frame();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_TimelineMovesFrame)->Arg(100);
 
 }  // namespace
