@@ -24,6 +24,12 @@ float OutBounce(float t) {
     return n * t * t + 0.984375f;
 }
 
+// t in [0, 1]; not-a-number counts as 0, so that a bad setting cannot index past the nodes.
+float Unit(float t) {
+    if (!(t > 0)) return 0;
+    return t < 1 ? t : 1;
+}
+
 Vec3 CatmullRom(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, float u) {
     const float u2 = u * u;
     const float u3 = u2 * u;
@@ -35,7 +41,7 @@ Vec3 CatmullRom(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, 
 
 float EaseFraction(TweenEase ease, float t) {
     constexpr float pi = std::numbers::pi_v<float>;
-    t = std::clamp(t, 0.0f, 1.0f);
+    t = Unit(t);
     switch (ease) {
         case TweenEase::Linear:
             return t;
@@ -94,7 +100,7 @@ Vec3 PathCurve::PointAtParameter(float t) const {
     if (nodes_.empty()) return Vec3(0, 0, 0);
     if (nodes_.size() == 1) return nodes_.front();
     const int n = static_cast<int>(nodes_.size());
-    const float along = std::clamp(t, 0.0f, 1.0f) * static_cast<float>(n - 1);
+    const float along = Unit(t) * static_cast<float>(n - 1);
     const int i = std::min(static_cast<int>(along), n - 2);
     const float u = along - static_cast<float>(i);
     const Vec3& p1 = nodes_[i];
@@ -106,7 +112,7 @@ Vec3 PathCurve::PointAtParameter(float t) const {
 
 Vec3 PathCurve::PointAtFraction(float t) const {
     if (arc_.size() < 2 || Length() <= 0) return PointAtParameter(t);
-    const float want = std::clamp(t, 0.0f, 1.0f) * Length();
+    const float want = Unit(t) * Length();
     // The first sample at or beyond the wanted length, and the share of the way to it.
     const auto it = std::lower_bound(arc_.begin(), arc_.end(), want);
     if (it == arc_.begin()) return nodes_.front();

@@ -206,7 +206,8 @@ void PathMover::Place(float fraction, bool forward) {
     if (!running_.OrientToPath) return;
     // Look a little further along the way the object is going; at the far end, where there is
     // nothing ahead, keep facing the way it came.
-    const float step = std::max(running_.LookAhead, 0.001f) * (forward ? 1.0f : -1.0f);
+    const float look = running_.LookAhead > 0.001f ? running_.LookAhead : 0.001f;  // also for not-a-number
+    const float step = look * (forward ? 1.0f : -1.0f);
     Vec3 ahead = curve_.Point(std::clamp(eased + step, 0.0f, 1.0f), running_.ConstantSpeed);
     Vec3 dir = ahead - at;
     if (glm::length(Vec2(dir)) < 1e-6f)

@@ -54,6 +54,8 @@ TEST(PathCurve, PassesThroughEveryNodeAndEvenSpeedSpacesPointsEvenly) {
     for (float d : even) EXPECT_NEAR(d, mean, 0.06f * mean);
     EXPECT_GT(*std::max_element(by_parameter.begin(), by_parameter.end()),
               2 * *std::min_element(by_parameter.begin(), by_parameter.end()));
+    EXPECT_EQ(curve.PointAtParameter(std::nanf("")), kUneven.front());
+    EXPECT_EQ(curve.PointAtFraction(std::nanf("")), kUneven.front());
     EXPECT_FALSE(PathCurve({Vec3(1, 1, 0)}).Valid());
 }
 

@@ -15,6 +15,7 @@
 #include "engine/tween/path_mover.hpp"
 #include "game/events/followers.hpp"
 #include "game/events/timeline_tools.hpp"
+#include "tests/game/ball/ball_level_fixture.hpp"
 #include "tests/support/log_capture.hpp"
 
 namespace {
@@ -238,6 +239,23 @@ TEST_F(Timeline, LookAtObjectTurnsOncePerActivationOrEveryFrameAndRidesItsTarget
         engine::Destroy(&g);
         engine.Frame();
     }
+}
+
+TEST(LookAtObjectInALevel, WithNoTargetItTurnsTowardTheGoalBallOncePerActivation) {
+    balltest::BallLevel level;
+    level.engine.Frame();
+    const Vec3 ball = level.ball->GetTransform().Position();
+    auto object = GameObject::CreateDetached("Eye");
+    object->GetTransform().SetPosition(ball + Vec3(-3, 0, 0));
+    object->AddComponent<game::LookAtObject>();
+    GameObject& eye = level.engine.AdoptRoot(std::move(object));
+    EXPECT_NEAR(glm::length(eye.GetTransform().Forward() - Vec3(1, 0, 0)), 0.0f, 1e-4f);
+    eye.GetTransform().SetRotation(engine::Quat(1, 0, 0, 0));
+    level.engine.RunFrames(3);
+    EXPECT_NEAR(glm::length(eye.GetTransform().Forward() - Vec3(0, 0, 1)), 0.0f, 1e-4f);  // left alone
+    eye.SetActive(false);
+    eye.SetActive(true);
+    EXPECT_NEAR(glm::length(eye.GetTransform().Forward() - Vec3(1, 0, 0)), 0.0f, 1e-3f);
 }
 
 TEST_F(Timeline, FollowTweenPathPrewarmsThenRunsEachPassFromWhereItWasMade) {
