@@ -8,6 +8,7 @@ namespace testsupport {
 void RegisterButtonTestTypes();
 void RegisterReflectTestTypes();
 void RegisterSceneFileTestTypes();
+void RegisterSceneIncludeTestTypes();
 void RegisterSceneManagerTestTypes();
 void RegisterMyUtilitiesTestTypes();
 void RegisterEventsTestTypes();
@@ -19,6 +20,7 @@ inline void RegisterTestTypes() {
         RegisterButtonTestTypes();
         RegisterReflectTestTypes();
         RegisterSceneFileTestTypes();
+        RegisterSceneIncludeTestTypes();
         RegisterSceneManagerTestTypes();
         RegisterMyUtilitiesTestTypes();
         RegisterEventsTestTypes();
