@@ -288,7 +288,7 @@ std::optional<int> RunWindow(const WindowOptions& options, std::ostream& out, st
                     break;
             }
         }
-        if (!running) break;
+        if (!running || engine.QuitRequested()) break;
 
         SDL_GetRendererOutputSize(sdl.renderer, &ow, &oh);
         engine::Screen::SetSize(engine, {static_cast<float>(ow), static_cast<float>(oh)});

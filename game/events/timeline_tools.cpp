@@ -242,12 +242,12 @@ void TimelineTools::ParticleTimeScaleNow(engine::GameObject* go, bool doAction, 
     }
     if (doAction) {
         if (!tto.GotDefParticle) {
-            tto.DefParticleUnscaled = system->UseUnscaledTime;
+            tto.DefParticleUnscaled = system->UnscaledTime;
             tto.GotDefParticle = true;
         }
-        system->UseUnscaledTime = true;
+        system->UnscaledTime = true;
     } else if (tto.GotDefParticle) {
-        system->UseUnscaledTime = tto.DefParticleUnscaled;
+        system->UnscaledTime = tto.DefParticleUnscaled;
     }
 }
 

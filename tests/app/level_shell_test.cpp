@@ -24,8 +24,9 @@ const fs::path kShellScenes = fs::path(LODESTONE_TEST_CONTENT_DIR) / "scenes";
 std::vector<std::string> ShippedLevelNames() {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(kShellScenes))
-        if (const std::string stem = entry.path().stem().string();
-            entry.path().extension() == ".json" && stem.starts_with("Lvl"))
+        if (const std::string stem = entry.path().stem().string(); entry.path().extension() == ".json" &&
+                                                                   stem.starts_with("Lvl") &&
+                                                                   stem != "Lvl0")  // Lvl0: the menu
             names.push_back(stem);
     std::sort(names.begin(), names.end());
     return names;

@@ -36,10 +36,11 @@ const std::vector<std::vector<std::string>> kTypesByFolder = {
     {"ParticleSystem"},
     {"Camera"},
     {"Renderer", "SpriteRenderer", "LineRenderer"},
-    {"Label", "UISprite", "TweenColor", "TweenRotation", "UICamera", "WidgetCollider", "Button"},
+    {"Label", "UISprite", "TweenColor", "TweenRotation", "UICamera", "WidgetCollider", "Button",
+     "GridLayout"},
     {"TweenPath", "PathMover", "Animator"},
     // game/ads, game/ball, game/demo, game/elements, game/events, game/progress, game/screen,
-    // game/timing, game/ui
+    // game/timing, game/ui, game/adcontrol
     {"MyNetwork"},
     {"StaticValues", "LevelProperties", "RollTheBall", "BallTrigger", "ObstacleDetector", "BtnActives"},
     {"DemoSpinner", "DemoTicker", "DemoBlinker"},
@@ -51,11 +52,19 @@ const std::vector<std::vector<std::string>> kTypesByFolder = {
     {"ConstrainCamera", "ConstrainCameraAnchor"},
     {"MyContTime"},
     {"UiMsgResult", "UiManager"},
+    // game/menu, game/shell
+    {"MainMenu", "LevelGroups", "LevelBtns"},
+    {"UiDoEvent", "UiEvent", "DisableRateUs"},
+    // game/effects
+    {"RotateParticle", "RotateParticleBySpeed", "UvLaser", "SetUv", "SetParticleLife", "MyLinePainterV2",
+     "ElectricParticle", "OnParticlesDiesCollides", "ResetParticleOnEnable"},
+    {"AdManager"},
 };
 const std::vector<std::vector<std::string>> kEnumsByFolder = {
-    // engine/physics, engine/render, engine/ui, engine/tween; game/ball, game/events, game/progress,
-    // game/screen, game/shared, game/timing
+    // engine/physics, engine/particles, engine/render, engine/ui, engine/tween; game/ball,
+    // game/events, game/progress, game/screen, game/shared, game/timing, game/effects
     {"engine.physics.RigidbodyType2D"},
+    {"ParticleSystem.Scaling", "ParticleSystem.Shape", "ParticleSystem.Space", "ParticleSystem.SpeedMode"},
     {"engine.SpriteShape"},
     {"engine.ui.TextAlignment", "engine.ui.TweenStyle"},
     {"engine.TweenEase", "engine.TweenLoop", "engine.Animator.UpdateMode", "engine.Animator.CullingMode"},
@@ -65,6 +74,8 @@ const std::vector<std::vector<std::string>> kEnumsByFolder = {
     {"ConstrainCamera.Constraint", "ConstrainCameraAnchor.AnchorType"},
     {"MyMath.EaseType"},
     {"MyContTime.UpdateTime", "MyContTime.UpdateType"},
+    {"SetParticleLife.AttractMode", "MyLinePainterV2.LineAlignmentMine", "LineTextureMode",
+     "MyVectors.RandomVectorMode"},
 };
 
 std::vector<std::string> Sorted(const std::vector<std::vector<std::string>>& by_folder) {

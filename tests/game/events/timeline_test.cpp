@@ -183,7 +183,7 @@ TEST_F(Timeline, AnimatorsAndParticlesRunUnscaledWhileActiveAndArePutBack) {
         &g);
     EXPECT_EQ(anim.updateMode, engine::Animator::UpdateMode::UnscaledTime);
     EXPECT_EQ(anim.cullingMode, engine::Animator::CullingMode::AlwaysAnimate);
-    EXPECT_TRUE(sparks.UseUnscaledTime);
+    EXPECT_TRUE(sparks.UnscaledTime);
     EXPECT_TRUE(log.Contains(
         "dsa0hine1-0a TimelineToolsObject Timeline has an ParticleTimeScale with null gameobject"))
         << log.All();
@@ -199,7 +199,7 @@ TEST_F(Timeline, AnimatorsAndParticlesRunUnscaledWhileActiveAndArePutBack) {
     g->SetActive(false);
     EXPECT_EQ(anim.updateMode, engine::Animator::UpdateMode::Normal);
     EXPECT_EQ(anim.cullingMode, engine::Animator::CullingMode::CullCompletely);
-    EXPECT_FALSE(sparks.UseUnscaledTime);
+    EXPECT_FALSE(sparks.UnscaledTime);
 }
 
 TEST_F(Timeline, AnAnimatorRecordOnAnObjectWithoutOneSaysSo) {
