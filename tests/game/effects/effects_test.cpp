@@ -12,6 +12,7 @@
 #include "engine/core/transform.hpp"
 #include "engine/particles/particle_system.hpp"
 #include "engine/physics/collider2d.hpp"
+#include "engine/physics/physics2d.hpp"
 #include "engine/physics/rigidbody2d.hpp"
 #include "engine/render/renderers.hpp"
 #include "game/ball/roll_the_ball.hpp"
