@@ -9,10 +9,13 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/headless.hpp"
+#include "app/save_tool.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/touch.hpp"
@@ -27,9 +30,12 @@
 #include "game/ball/roll_the_ball.hpp"
 #include "game/menu/level_menus.hpp"
 #include "game/progress/level_control.hpp"
+#include "game/progress/my_ja.hpp"
 #include "game/progress/sts.hpp"
+#include "game/shared/game_settings.hpp"
 #include "game/shared/msg_box.hpp"
 #include "game/ui/ui_manager.hpp"
+#include "tests/engine/platform/temp_folder.hpp"
 #include "tests/support/log_capture.hpp"
 
 namespace {
@@ -89,6 +95,88 @@ TEST_F(MenuFlow, TouchesCarryThePlayerFromTheMenuIntoALevelAndItsWinIsKept) {
     EXPECT_GE(STS::GetLevelStars("1"), 1);
     EXPECT_TRUE(STS::GetLevelHasSeen("1"));
     EXPECT_EQ(STS::GetLevelStars("2"), 0);  // the next level is reachable now
+}
+
+// The in-level buttons of the level shell, in world units of the upright screen: the hint button
+// at the top right, the hint panel's two buttons and the end screen's next-level button.
+struct ShellButtons {
+    static constexpr float kHint[2] = {1.95f, 4.35f};
+    static constexpr float kShowSolution[2] = {0.0f, -1.1f};
+    static constexpr float kUnlockHint[2] = {0.0f, -0.15f};
+    static constexpr float kNextLevel[2] = {0.0f, -0.35f};
+};
+
+// A touch script of taps, each at a time and a point of the world.
+class TapScript {
+  public:
+    void Tap(double t, const float (&at)[2]) {
+        for (const char* phase : {"down", "up"}) {
+            text_ += (text_.empty() ? "" : ", ") + std::string("{\"t\": ") + std::to_string(t) + ", \"" +
+                     phase + "\": [" + std::to_string(at[0]) + ", " + std::to_string(at[1]) + "]}";
+            t += 0.05;
+        }
+    }
+    std::string Json() const { return "{\"units\": \"world\", \"touches\": [" + text_ + "]}"; }
+
+  private:
+    std::string text_;
+};
+
+// The whole road of a new player, in one run: the menu, stage 1, its first level, the hint panel's
+// solution played to a win, the end screen's next level, and so on through the four levels that
+// come with their hints unlocked; in the fifth (4.5), which has none, a watched rewarded video
+// pays one. The save file then holds the four wins, the five levels seen and the paid hint.
+TEST_F(MenuFlow, ThePlayerTapsFromTheMenuThroughFourHintedWinsToAPaidHint) {
+    // The simulated network fills every load at once and its video is short; the headless run
+    // closes it at its end, so the player has watched it whole.
+    const platform_test::ScopedEnv fill("LODESTONE_ADS_FILL", "1"),
+        latency("LODESTONE_ADS_LOAD_LATENCY", "0.2"), video("LODESTONE_ADS_VIDEO_SECONDS", "2"),
+        load_ok("LODESTONE_ADS_FAIL_LOAD", "false"), show_ok("LODESTONE_ADS_FAIL_SHOW", "false"),
+        stay("LODESTONE_ADS_LEAVE_GAME", "false");
+    TapScript taps;
+    taps.Tap(0.1, {0.0f, 2.35f});    // stage 1
+    taps.Tap(0.4, {-1.75f, 2.75f});  // its first level; it is in at the end of that frame
+    // Each level: the hint panel and its solution, then (the fixed clock makes this the same in
+    // every run) a wide margin for the replay, the win and the end screen before "Next level".
+    constexpr double kPerLevel = 14;
+    double level_in = 0.45;
+    for (int level = 1; level <= 4; ++level, level_in += kPerLevel + 0.05) {
+        taps.Tap(level_in + 0.6, ShellButtons::kHint);
+        taps.Tap(level_in + 0.9, ShellButtons::kShowSolution);
+        taps.Tap(level_in + kPerLevel, ShellButtons::kNextLevel);
+    }
+    taps.Tap(level_in + 0.6, ShellButtons::kHint);
+    taps.Tap(level_in + 0.9, ShellButtons::kUnlockHint);
+    fs::create_directories(dir_);
+    std::ofstream(dir_ / "road.json") << taps.Json();
+
+    app::HeadlessOptions o;
+    o.content_dir = LODESTONE_TEST_CONTENT_DIR;
+    o.scene = "Lvl0";
+    o.touches = dir_ / "road.json";
+    o.frames = static_cast<std::int64_t>(std::ceil((level_in + 6) / o.frame_seconds));
+    std::ostringstream out, err;
+    ASSERT_EQ(app::RunHeadless(o, out, err), 0) << err.str();
+    EXPECT_NE(out.str().find(R"("state":"won","stars":3)"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("scene \"Lvl4.5\""), std::string::npos) << out.str();
+
+    std::ostringstream shown, show_err;
+    ASSERT_EQ(app::SaveShow(dir_ / "SF_1.df", game::GameSettings::Defaults(), shown, show_err), 0)
+        << show_err.str();
+    const nlohmann::json record = nlohmann::json::parse(shown.str()).at("record");
+    const auto entry = [&record](const char* table, const char* level) {
+        const auto field = game::MyJa::GetDataFromField(level, record.at(table).get<std::string>());
+        return field ? field->Data : std::string("(none)");
+    };
+    for (const char* level : {"1", "2", "3", "4"}) {
+        EXPECT_EQ(entry("LevelsStars", level), "3") << level;
+        EXPECT_EQ(entry("LevelsHasSeen", level), "1") << level;
+        EXPECT_EQ(entry("LevelsHints", level), "3") << level;  // the solution costs no hint
+    }
+    EXPECT_EQ(entry("LevelsStars", "4.5"), "0");  // reached, not won
+    EXPECT_EQ(entry("LevelsHasSeen", "4.5"), "1");
+    EXPECT_EQ(entry("LevelsHints", "4.5"), "1");  // none before the video
+    EXPECT_EQ(record.at("MaxLevelPassed"), "4");
 }
 
 TEST_F(MenuFlow, TheShippedMenuHasItsFiveStagesAndTheirGates) {
