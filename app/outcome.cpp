@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/engine.hpp"
+#include "engine/core/game_object.hpp"
 #include "engine/physics/rigidbody2d.hpp"
 #include "game/ball/roll_the_ball.hpp"
 
@@ -29,6 +31,17 @@ LevelOutcome CurrentOutcome() {
 
 bool LevelEnded() {
     return CurrentOutcome().state != "running";
+}
+
+bool EndScreenShown() {
+    if (!engine::Engine::HasCurrent()) return false;
+    for (const auto& root : engine::Engine::Current().Roots()) {
+        if (root->Name() != "EndGame" || root->MarkedForDestroy()) continue;
+        if (const engine::GameObject* victory = root->FindChild("EndVictory");
+            victory && victory->ActiveInHierarchy())
+            return true;
+    }
+    return false;
 }
 
 std::string OutcomeLine(std::string_view scene, std::int64_t frames, int hint) {

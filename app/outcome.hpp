@@ -25,6 +25,9 @@ struct LevelOutcome {
 LevelOutcome CurrentOutcome();
 // Whether the running level has been won or lost.
 bool LevelEnded();
+// Whether the level's end screen (the shell's "EndGame/EndVictory") is on the screen: it comes a
+// moment after the end, once the ball has settled in.
+bool EndScreenShown();
 // The outcome line (without the newline); `hint` 0 for a run without hints, 1000 for all of them.
 std::string OutcomeLine(std::string_view scene, std::int64_t frames, int hint = 0);
 

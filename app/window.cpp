@@ -105,12 +105,16 @@ class StatusFile {
         width_ = w;
         height_ = h;
         for (const std::string& name : loaded_) Line(fmt::format("loaded {} {}", name, frames));
-        if (!loaded_.empty()) ended_ = false;
+        if (!loaded_.empty()) ended_ = end_screen_ = false;
         loaded_.clear();
         if (!ended_ && LevelEnded()) {
             const LevelOutcome outcome = CurrentOutcome();
             Line(fmt::format("ended {} {} {}", outcome.state, outcome.stars, frames));
             ended_ = true;
+        }
+        if (ended_ && !end_screen_ && EndScreenShown()) {
+            Line(fmt::format("endscreen {}", frames));
+            end_screen_ = true;
         }
         for (; downs_ < touches.downs; ++downs_) Line(fmt::format("down {}", frames));
         for (; ups_ < touches.ups; ++ups_) Line(fmt::format("up {}", frames));
@@ -129,7 +133,8 @@ class StatusFile {
     std::int64_t downs_ = 0, ups_ = 0;
     int width_ = 0, height_ = 0;
     bool paused_ = false;
-    bool ended_ = false;  // the running level's end has been told
+    bool ended_ = false;       // the running level's end has been told
+    bool end_screen_ = false;  // and its end screen
 };
 
 // A window point (SDL's window coordinates) on the camera's screen; nothing off the picture.

@@ -44,6 +44,7 @@ struct WindowOptions {
     //   loaded SCENE FRAMES  a scene finished loading in the last frame
     //   down FRAMES, up FRAMES  the finger went down or came up in the last frame
     //   ended STATE STARS FRAMES  the running level was won or lost ("won" or "died")
+    //   endscreen FRAMES     its end screen came up (buttons on it can be pressed from now)
     // FRAMES counts the frames the game has run so far.
     std::filesystem::path status_file;
     // When set, the game runs on the fixed clock (a frame is 1/45 s of game time, as the hint

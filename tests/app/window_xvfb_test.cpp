@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -206,14 +207,23 @@ class WindowUnderXvfb : public ::testing::Test {
         ASSERT_FALSE(number.empty()) << "Xvfb did not start within 10 s";
         display_ = "DISPLAY=:" + number;
 
-        std::vector<std::string> argv{LODESTONE_GAME_BINARY, "--content", content_.string(), "--scene", scene_,
-                                      "--window", window_size_, "--screenshot", (dir_ / "after.png").string(),
-                                      "--status", status_file_.string()};
+        std::vector<std::string> argv{LODESTONE_GAME_BINARY,
+                                      "--content",
+                                      content_.string(),
+                                      "--scene",
+                                      scene_,
+                                      "--window",
+                                      window_size_,
+                                      "--screenshot",
+                                      (dir_ / "after.png").string(),
+                                      "--status",
+                                      status_file_.string()};
         argv.insert(argv.end(), extra_args_.begin(), extra_args_.end());
-        ASSERT_TRUE(game_.Start(argv,
-                                // In the sanitizer build: the display libraries keep a little
-                                // memory to the end, which is theirs to free, not the game's.
-                                {display_, "ASAN_OPTIONS=detect_leaks=0"}, dir_ / "out.txt"));
+        // In the sanitizer build: the display libraries keep a little memory to the end, which is
+        // theirs to free, not the game's.
+        std::vector<std::string> env{display_, "ASAN_OPTIONS=detect_leaks=0"};
+        env.insert(env.end(), extra_env_.begin(), extra_env_.end());
+        ASSERT_TRUE(game_.Start(argv, env, dir_ / "out.txt"));
         // The first picture on the screen: the window is the one the game keeps (a renderer
         // may have made it anew) and it is mapped.
         ASSERT_TRUE(WaitForStatus("drawn ", 30s)) << "the game drew no frame within 30 s";
@@ -304,6 +314,7 @@ class WindowUnderXvfb : public ::testing::Test {
     std::string scene_ = "Lvl1";
     std::string window_size_ = "450x800";
     std::vector<std::string> extra_args_;  // more of the game's command line
+    std::vector<std::string> extra_env_;   // more of its environment
     fs::path xdotool_;
     std::optional<LevelStart> start_;
     Child server_;
@@ -448,6 +459,51 @@ TEST_F(FittedWindowUnderXvfb, ALandscapeWindowKeepsTheCornerButtonInItsCornerUnd
     const std::uint8_t* ball = picture.At(400, 225 - 45);
     EXPECT_NEAR(ball[0], 0x2E, 12) << "the click did not reach the button: the ball is still there";
     EXPECT_NEAR(ball[2], 0x4F, 12);
+}
+
+// The game from its start as a new player meets it: the main menu, stage 1, its first level, the
+// hint panel's solution played to a win, the end screen and on to the next level, every step a
+// click where the button is drawn.
+class WindowFromTheMenu : public WindowUnderXvfb {
+  protected:
+    WindowFromTheMenu() {
+        scene_ = "Lvl0";
+        extra_env_ = {"LODESTONE_DATA_DIR=" + (dir_ / "data").string()};  // a new player's save
+    }
+    // Clicks the point of the world (the upright 450x800 window shows x -2.8125..2.8125 and
+    // y -5..5, 80 pixels a unit) and waits until the game has had the finger up; `then`, when
+    // given, is a status the click brings about, waited for as well (the game may write it
+    // before the finger's lines of the same frame).
+    bool ClickAt(float x, float y, const std::string& then = {}, std::chrono::milliseconds limit = 30s) {
+        const std::size_t before = status_taken_;
+        const int px = static_cast<int>((x + 2.8125f) * 80), py = static_cast<int>((5 - y) * 80);
+        if (!Xdotool({"mousemove", "--window", window_, std::to_string(px), std::to_string(py), "sleep",
+                      "0.1", "click", "1"}) ||
+            !WaitForStatus("up "))
+            return false;
+        if (then.empty()) return true;
+        const std::size_t after_up = status_taken_;
+        status_taken_ = before;
+        const bool seen = WaitForStatus(then, limit).has_value();
+        status_taken_ = std::max(status_taken_, after_up);
+        return seen;
+    }
+};
+
+TEST_F(WindowFromTheMenu, ClicksLeadFromTheMenuThroughAHintedWinToTheNextLevel) {
+    ASSERT_TRUE(ClickAt(0, 2.35f)) << "stage 1: " << xdotool_error_;
+    // The grid's top left button.
+    ASSERT_TRUE(ClickAt(-1.75f, 2.75f, "loaded Lvl1 ")) << "its first level: " << xdotool_error_;
+    ASSERT_TRUE(ClickAt(1.95f, 4.35f)) << "Hint: " << xdotool_error_;
+    // The level starts again and the solution plays in it, to a win with every star.
+    ASSERT_TRUE(ClickAt(0, -1.1f, "loaded Lvl1 "))
+        << "Show solution did not restart the level " << xdotool_error_;
+    const std::optional<std::string> ended = WaitForStatus("ended ", 60s);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->substr(0, 12), "ended won 3 ") << *ended;
+    ASSERT_TRUE(WaitForStatus("endscreen ", 30s));
+    ASSERT_TRUE(ClickAt(0, -0.35f, "loaded Lvl2 ")) << "Next level: " << xdotool_error_;
+    Quit();
 }
 
 }  // namespace window_xvfb_test
