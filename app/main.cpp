@@ -79,8 +79,10 @@ int main(int argc, char** argv) {
     CLI::Option* frames_option =
         cli.add_option("--frames", options.frames, "Frames to run (the window: then quit)")
             ->check(CLI::Range(std::int64_t{1}, std::int64_t{1000000000}));
-    cli.add_option("--dt", options.frame_seconds, "Seconds per frame on the fixed clock")
-        ->check(NumberFromTo(0.0001, 1.0));
+    CLI::Option* dt_option =
+        cli.add_option("--dt", options.frame_seconds,
+                       "Seconds per frame on the fixed clock (the window: runs on it, not the real one)")
+            ->check(NumberFromTo(0.0001, 1.0));
     std::string touches;
     cli.add_option("--touches", touches, "Touch script (JSON) to play from the first frame");
     CLI::Option* hint_option =
@@ -228,6 +230,7 @@ int main(int argc, char** argv) {
         window.width = options.picture_width;
         window.height = options.picture_height;
         if (*frames_option) window.frames = options.frames;
+        if (*dt_option) window.fixed_frame_seconds = options.frame_seconds;
         window.screenshot = screenshot;
         window.status_file = status_file;
         app::WindowRecording recording;

@@ -204,6 +204,8 @@ std::optional<int> RunWindow(const WindowOptions& options, std::ostream& out, st
     }
 
     const auto make_clock = [&]() -> std::unique_ptr<engine::Clock> {
+        if (options.fixed_frame_seconds > 0)
+            return std::make_unique<engine::FixedClock>(options.fixed_frame_seconds);
         if (options.recording) return std::make_unique<engine::FixedClock>(kFrameSeconds);
         return std::make_unique<engine::RealClock>();
     };

@@ -51,6 +51,9 @@ struct WindowOptions {
     // player replays it) and the level played last is recorded here, from its last start to its
     // end or the quit.
     WindowRecording* recording = nullptr;
+    // Above 0, the game runs on the fixed clock with frames this long, whatever the machine's
+    // pace: a slow machine plays slower, not coarser (a hint replays as it does headless).
+    double fixed_frame_seconds = 0;
 };
 
 // Plays in a window until it is closed. Nothing when no display can be opened (nothing was

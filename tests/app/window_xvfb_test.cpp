@@ -468,6 +468,9 @@ class WindowFromTheMenu : public WindowUnderXvfb {
   protected:
     WindowFromTheMenu() {
         scene_ = "Lvl0";
+        // The fixed clock of 1/45 s frames, as headless: on a loaded machine the solution plays
+        // slower, frame for frame the same, and wins as it does headless.
+        extra_args_ = {"--dt", "0.022222222222222223"};
         extra_env_ = {"LODESTONE_DATA_DIR=" + (dir_ / "data").string()};  // a new player's save
     }
     // Clicks the point of the world (the upright 450x800 window shows x -2.8125..2.8125 and
