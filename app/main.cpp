@@ -1,6 +1,7 @@
 // lodestone: the game.
 //
 //   lodestone [--scene NAME] [--window WxH]    play in a window (no display: the headless demo)
+//             [--dt S]                         the window on the fixed clock, S seconds a frame
 //   --size WxH                                 the same as --window: the screen's (picture's) size
 //   lodestone --demo [--shots DIR]              the headless demo: each level with its recorded
 //                                               touches, pictures in DIR
