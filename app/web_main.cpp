@@ -7,7 +7,6 @@
 //   --step         frames run only when the page asks (lodestone_step), each 1/45 s of game
 //                  time, as the headless runner's: for tests that play a touch script
 
-#include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -48,10 +47,7 @@ void OnFileWritten(const std::filesystem::path& path) {
 
 // The canvas fills the page: the window takes the page's size whenever that changes.
 void FitToPage() {
-    int w = 1, h = 1;
-    SDL_GetWindowSize(g_game->Window(), &w, &h);
-    const int pw = std::max(PageWidth(), 90), ph = std::max(PageHeight(), 160);
-    if (pw != w || ph != h) SDL_SetWindowSize(g_game->Window(), pw, ph);
+    g_game->SetSize(std::max(PageWidth(), 90), std::max(PageHeight(), 160));
 }
 
 bool RunOneFrame() {

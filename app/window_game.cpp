@@ -376,8 +376,10 @@ engine::Engine& WindowGame::Engine() {
     return *s_->engine;
 }
 
-SDL_Window* WindowGame::Window() {
-    return s_->sdl.window;
+void WindowGame::SetSize(int width, int height) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(s_->sdl.window, &w, &h);
+    if (w != width || h != height) SDL_SetWindowSize(s_->sdl.window, width, height);
 }
 
 std::int64_t WindowGame::Frames() const {

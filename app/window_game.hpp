@@ -13,8 +13,6 @@
 #include "app/window.hpp"
 #include "engine/core/math.hpp"
 
-struct SDL_Window;
-
 namespace engine {
 class Engine;
 }
@@ -57,7 +55,8 @@ class WindowGame {
     bool Paused() const;
 
     engine::Engine& Engine();
-    SDL_Window* Window();
+    // Gives the window this size in points, when it has another (a page fits it to itself).
+    void SetSize(int width, int height);
     std::int64_t Frames() const;
     // Milliseconds of work (the frame itself, not the wait for the next) over the frames so far.
     double WorkMilliseconds() const;
