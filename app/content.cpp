@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/sceneio/scene_manager.hpp"
+#include "game/shared/game_settings.hpp"
 
 namespace app {
 
@@ -24,6 +25,12 @@ bool PrepareContent(engine::Engine& engine, const std::filesystem::path& dir, st
     }
     engine::SceneManager::Of(engine).SetContentDir(dir);
     return true;
+}
+
+void AdsCloseThemselves() {
+    game::GameSettings settings = game::GameSettings::Get();
+    settings.SimulatedAds.AutoClose = true;
+    game::GameSettings::Set(settings);
 }
 
 }  // namespace app

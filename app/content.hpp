@@ -17,4 +17,8 @@ std::filesystem::path DefaultContentDir();
 // project settings (layers, tags).
 bool PrepareContent(engine::Engine& engine, const std::filesystem::path& dir, std::string* error);
 
+// For runs without a player (headless, the demo): the running engine's ads close themselves when
+// their time is up, as nobody is there to tap their close button. Call after PrepareContent.
+void AdsCloseThemselves();
+
 }  // namespace app

@@ -162,6 +162,7 @@ int RunDemo(const DemoOptions& options, std::ostream& out, std::ostream& err) {
         err << "lodestone: " << error << "\n";
         return 1;
     }
+    AdsCloseThemselves();
     err << fmt::format("lodestone: playing {} level{} with their recorded touches\n", levels.size(),
                        levels.size() == 1 ? "" : "s");
     const StopSignals signals;

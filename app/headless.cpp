@@ -10,6 +10,7 @@
 #include "engine/camera/camera.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/input/touch_input.hpp"
+#include "engine/particles/simulation.hpp"
 #include "engine/render/sdl/module.hpp"
 #include "engine/sceneio/scene_manager.hpp"
 #include "engine/sceneio/touch_script.hpp"
@@ -26,6 +27,7 @@ FramesRun RunFramesUntilStopped(engine::Engine& engine, std::int64_t frames,
         ++run.frames;
         if (after_frame) after_frame(run.frames);
         if ((run.stop_signal = StopSignals::Caught()) != 0) break;
+        if (engine.QuitRequested()) break;
     }
     // The game saves here; the handlers stay in place so that a second signal cannot cut the
     // save short.
@@ -43,6 +45,7 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
         err << "lodestone: " << error << "\n";
         return 1;
     }
+    AdsCloseThemselves();
     if (!engine::SceneManager::IsValidSceneName(options.scene)) {
         err << "lodestone: \"" << options.scene << "\" is not a scene name (a plain name such as Demo)\n";
         return 1;
@@ -87,6 +90,12 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
         "lodestone: scene \"{}\": {} frames, {:.3f} s scaled, {:.3f} s real, {} objects alive\n",
         engine::SceneManager::Of(engine).ActiveSceneName(), t.frame_count, t.time, t.unscaled_time,
         engine.ObjectCount());
+    // What the particles did that effects can hear, for a run without pictures.
+    if (const auto* particles = engine.FindModule<engine::particles::ParticleSimulation>()) {
+        const engine::particles::Happenings& h = particles->Totals();
+        out << fmt::format("lodestone: particles: {} died, {} hit the world, {} entered triggers\n", h.died,
+                           h.collided, h.entered);
+    }
     if (!options.screenshot.empty() && !engine::sdl::RenderModule::Of(engine).Captured()) {
         const std::string& why = engine::sdl::RenderModule::Of(engine).CaptureError();
         err << "lodestone: no picture written: " << (why.empty() ? "the run ended before that frame" : why)

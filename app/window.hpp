@@ -33,6 +33,7 @@ struct WindowOptions {
     //   playing FRAMES       the first frame after a pause has run
     //   loaded SCENE FRAMES  a scene finished loading in the last frame
     //   down FRAMES, up FRAMES  the finger went down or came up in the last frame
+    //   ended STATE STARS FRAMES  the running level was won or lost ("won" or "died")
     // FRAMES counts the frames the game has run so far.
     std::filesystem::path status_file;
 };

@@ -102,7 +102,13 @@ class StatusFile {
         width_ = w;
         height_ = h;
         for (const std::string& name : loaded_) Line(fmt::format("loaded {} {}", name, frames));
+        if (!loaded_.empty()) ended_ = false;
         loaded_.clear();
+        if (!ended_ && LevelEnded()) {
+            const LevelOutcome outcome = CurrentOutcome();
+            Line(fmt::format("ended {} {} {}", outcome.state, outcome.stars, frames));
+            ended_ = true;
+        }
         for (; downs_ < touches.downs; ++downs_) Line(fmt::format("down {}", frames));
         for (; ups_ < touches.ups; ++ups_) Line(fmt::format("up {}", frames));
         if (paused && !paused_) Line(fmt::format("paused {}", frames));
@@ -120,6 +126,7 @@ class StatusFile {
     std::int64_t downs_ = 0, ups_ = 0;
     int width_ = 0, height_ = 0;
     bool paused_ = false;
+    bool ended_ = false;  // the running level's end has been told
 };
 
 // A window point (SDL's window coordinates) on the camera's screen; nothing off the picture.
@@ -314,7 +321,7 @@ bool WindowGame::State::HandleEvents() {
 
 bool WindowGame::Frame() {
     State& s = *s_;
-    if (!s.HandleEvents()) return false;
+    if (!s.HandleEvents() || s.engine->QuitRequested()) return false;
     int ow = 1, oh = 1;
     SDL_GetRendererOutputSize(s.sdl.renderer, &ow, &oh);
     engine::Screen::SetSize(*s.engine, {static_cast<float>(ow), static_cast<float>(oh)});

@@ -7,13 +7,17 @@
 // registered: engine/reflect/type_registry.hpp.
 
 #include "engine/register_types.hpp"
+#include "game/adcontrol/register_types.hpp"
 #include "game/ads/register_types.hpp"
 #include "game/ball/register_types.hpp"
 #include "game/demo/register_types.hpp"
+#include "game/effects/register_types.hpp"
 #include "game/elements/register_types.hpp"
+#include "game/menu/register_types.hpp"
 #include "game/progress/register_types.hpp"
 #include "game/screen/register_types.hpp"
 #include "game/shared/register_types.hpp"
+#include "game/shell/register_types.hpp"
 #include "game/timing/register_types.hpp"
 #include "game/ui/register_types.hpp"
 
@@ -30,9 +34,13 @@ inline void RegisterGameTypes() {
         RegisterAdsTypes();
         RegisterProgressTypes();
         RegisterUiTypes();
+        RegisterAdControlTypes();
+        RegisterMenuTypes();
         RegisterBallTypes();
         RegisterElementsTypes();
+        RegisterShellTypes();
         RegisterDemoTypes();
+        RegisterEffectsTypes();
         return true;
     }();
 }

@@ -96,6 +96,10 @@ class Engine {
     Event<>& AppQuit() { return app_quit_; }
     void NotifyAppPause(bool paused) { app_pause_.Invoke(paused); }
     void NotifyAppQuit() { app_quit_.Invoke(); }
+    // The game asks to be closed (its quit button): the runners end their frame loop after the
+    // frame that asked, the usual way out (AppQuit, saving) included.
+    void RequestQuit() { quit_requested_ = true; }
+    bool QuitRequested() const { return quit_requested_; }
 
     // --- per-game state of the layers above ------------------------------------------------------
     // One default-made T per engine, made on first use and destroyed with the engine (after the
@@ -196,6 +200,7 @@ class Engine {
     Engine* previous_ = nullptr;
     Event<bool> app_pause_;
     Event<> app_quit_;
+    bool quit_requested_ = false;
     std::map<std::type_index, std::shared_ptr<void>> attached_;
 };
 

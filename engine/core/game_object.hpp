@@ -94,6 +94,13 @@ class GameObject : public Object {
     // Marked to survive scene loads.
     bool SurvivesSceneLoad() const { return survives_load_; }
     bool MarkedForDestroy() const { return destroying_; }
+    // It or one of its parents is marked to be destroyed at the end of the frame (a copy of a
+    // run-long object that a later scene brought along and is throwing away).
+    bool MarkedForDestroyInHierarchy() const {
+        for (const GameObject* g = this; g; g = g->parent_)
+            if (g->destroying_) return true;
+        return false;
+    }
 
   private:
     friend class Engine;

@@ -61,6 +61,14 @@ void Collider2D::OnDisable() {
     Detach();
 }
 
+bool Collider2D::OverlapPoint(Vec2 world) const {
+    if (!fixture_) return false;
+    const b2Vec2 point = ToB2(world);
+    for (b2Fixture* f = static_cast<b2Fixture*>(fixture_)->GetBody()->GetFixtureList(); f; f = f->GetNext())
+        if (ColliderOf(f) == this && f->TestPoint(point)) return true;
+    return false;
+}
+
 void Collider2D::Rebuild() {
     if (in_world_) Reattach();
 }

@@ -53,6 +53,9 @@ class Collider2D : public Component {
     // Whether the collider has a shape in the world now (not while disabled, nor when its
     // fields make no valid shape).
     bool HasShape() const { return fixture_ != nullptr; }
+    // Whether the world point lies inside one of the collider's shapes (as they were at the last
+    // physics step); never for a collider without a shape.
+    bool OverlapPoint(Vec2 world) const;
 
     // --- internal ------------------------------------------------------------------------------
     // Detaches from whatever body holds it (ending its contacts) and attaches again where it

@@ -64,8 +64,9 @@ class Physics2D final : public EngineModule {
     // The same into `out` (cleared first), for callers that keep the buffer.
     void OverlapCircleAll(Vec2 point, float radius, LayerMask mask, std::vector<Collider2D*>& out);
     // The first collider on a layer of `mask` along the ray; `direction` need not be unit.
+    // Triggers count unless `include_triggers` is false.
     RaycastHit2D Raycast(Vec2 origin, Vec2 direction, float distance,
-                         LayerMask mask = LayerMask::Everything());
+                         LayerMask mask = LayerMask::Everything(), bool include_triggers = true);
 
     // Steps the world by dt, then syncs transforms, hands out callbacks and breaks joints.
     void FixedStep(float dt) override;

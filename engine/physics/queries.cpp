@@ -1,5 +1,5 @@
 // Questions to the 2D world: what overlaps a circle, what a ray meets first. Both look only at
-// colliders on a layer of the mask, triggers included.
+// colliders on a layer of the mask, triggers included (a ray may leave them out).
 
 #include <cmath>
 
@@ -44,9 +44,10 @@ class OverlapCircle final : public b2QueryCallback {
 
 class FirstHit final : public b2RayCastCallback {
   public:
-    explicit FirstHit(LayerMask mask) : mask_(mask) {}
+    FirstHit(LayerMask mask, bool include_triggers) : mask_(mask), triggers_(include_triggers) {}
     float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
-        if (!InMask(f, mask_)) return -1.0f;  // not there: go on as if it were not
+        // Not there: go on as if it were not.
+        if (!InMask(f, mask_) || (!triggers_ && f->IsSensor())) return -1.0f;
         hit_ = f;
         point_ = point;
         normal_ = normal;
@@ -59,6 +60,7 @@ class FirstHit final : public b2RayCastCallback {
 
   private:
     LayerMask mask_;
+    bool triggers_;
 };
 
 }  // namespace
@@ -79,12 +81,13 @@ std::vector<Collider2D*> Physics2D::OverlapCircleAll(Vec2 point, float radius, L
     return out;
 }
 
-RaycastHit2D Physics2D::Raycast(Vec2 origin, Vec2 direction, float distance, LayerMask mask) {
+RaycastHit2D Physics2D::Raycast(Vec2 origin, Vec2 direction, float distance, LayerMask mask,
+                                bool include_triggers) {
     RaycastHit2D result;
     const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y);
     if (!(length > 0) || !(distance > 0)) return result;
     const Vec2 end = origin + direction / length * distance;
-    FirstHit hit(mask);
+    FirstHit hit(mask, include_triggers);
     impl_->world.RayCast(&hit, ToB2(origin), ToB2(end));
     if (!hit.hit_) return result;
     result.Collider = ColliderOf(hit.hit_);

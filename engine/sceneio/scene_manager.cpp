@@ -77,13 +77,15 @@ bool SceneManager::LoadSceneNow(std::string_view name, std::string* error) {
     // Everything is read and checked before the running scene is touched.
     SceneContents contents;
     std::string message;
-    if (!ReadSceneFile(content_dir_ / "scenes" / (std::string(name) + ".json"), contents, &message))
+    const std::filesystem::path scenes = content_dir_ / "scenes";
+    if (!ReadSceneFile(scenes / (std::string(name) + ".json"), contents, &message, scenes))
         return fail(message);
 
     loading_ = true;
     engine_.DestroySceneObjects();
     // The old templates go only now: the old scene's teardown may still have used them.
     templates_ = std::move(contents.templates);
+    includes_ = std::move(contents.includes);
     active_name_ = std::string(name);
     for (auto& root : contents.roots) engine_.AdoptRoot(std::move(root));
     loading_ = false;

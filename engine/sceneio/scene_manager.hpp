@@ -22,10 +22,9 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/event/event.hpp"
+#include "engine/sceneio/scene_file.hpp"
 
 namespace engine {
-
-class GameObject;
 
 class SceneManager final : public EngineModule {
   public:
@@ -61,6 +60,8 @@ class SceneManager final : public EngineModule {
     // running scene, by name; nullptr when there is none.
     GameObject* Template(std::string_view name) const;
     const std::vector<std::unique_ptr<GameObject>>& Templates() const { return templates_; }
+    // What the running scene brought in from part files (for writing it back).
+    const std::vector<IncludedPart>& Includes() const { return includes_; }
 
     // Heard after every finished load, with the scene's name.
     Event<const std::string&> SceneLoaded;
@@ -75,6 +76,7 @@ class SceneManager final : public EngineModule {
     std::string active_name_;
     std::string pending_;
     std::vector<std::unique_ptr<GameObject>> templates_;
+    std::vector<IncludedPart> includes_;
     std::filesystem::path settings_from_;  // the content folder whose project.json is applied
     bool loading_ = false;
 };

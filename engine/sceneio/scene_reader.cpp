@@ -1,8 +1,11 @@
 // Reading a scene file: parse, check the format version, build every object and component
 // outside the world, then read the components' fields (now that every object a reference may
-// name exists), and hand the result over only when nothing was wrong.
+// name exists), and hand the result over only when nothing was wrong. An include entry reads
+// its part file whole with a reader of its own (references inside the part resolve in the
+// part), applies the overrides, and places the part's roots where the entry stands.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "engine/core/layers.hpp"
@@ -29,9 +32,61 @@ bool OneOf(std::string_view key, std::initializer_list<std::string_view> keys) {
     return false;
 }
 
+// Where a reader is: the scenes folder parts are named from, and the files being read, the
+// outermost first (to refuse an include loop).
+struct ReadContext {
+    std::filesystem::path scenes_dir;
+    std::vector<std::filesystem::path> chain;
+    std::vector<std::string> chain_names;
+    int depth = 0;  // includes around this file
+};
+
+// A part name is a relative path of plain names under the scenes folder, without ".json".
+bool IsPlainPartName(std::string_view name) {
+    if (name.empty() || name.find_first_of("\\:") != std::string_view::npos ||
+        name.find('\0') != std::string_view::npos)
+        return false;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = std::min(name.find('/', start), name.size());
+        const std::string_view part = name.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        if (end == name.size()) return true;
+        start = end + 1;
+    }
+}
+
+bool IsInside(const std::filesystem::path& file, const std::filesystem::path& dir) {
+    auto f = file.begin();
+    for (auto d = dir.begin(); d != dir.end(); ++d, ++f)
+        if (d->empty())
+            continue;  // a trailing separator
+        else if (f == file.end() || *f != *d)
+            return false;
+    return f != file.end();
+}
+
+// The part's objects written out in full (its own includes too).
+std::string Expanded(const SceneContents& part) {
+    std::vector<const GameObject*> roots, templates;
+    for (const auto& g : part.roots) roots.push_back(g.get());
+    for (const auto& g : part.templates) templates.push_back(g.get());
+    return WriteSceneText(roots, templates);
+}
+
+int TreeDepth(const GameObject& g) {
+    int deepest = 0;
+    for (const auto& child : g.Children()) deepest = std::max(deepest, TreeDepth(*child));
+    return deepest + 1;
+}
+
 class SceneReader {
   public:
-    void Read(const Json& doc, SceneContents& out) {
+    explicit SceneReader(ReadContext context) : context_(std::move(context)) {}
+
+    // With `run_checks` false (a part), the checks are left in checks_ for the scene that
+    // includes it: its overrides may still change what they look at.
+    void Read(const Json& doc, SceneContents& out, bool run_checks = true) {
         if (!doc.is_object())
             Fail("top level", "expected {\"format\": 1, \"objects\": [...]}, got " + Shown(doc));
         for (const auto& [key, value] : doc.items())
@@ -46,7 +101,7 @@ class SceneReader {
         if (!objects.is_array()) Fail("objects", "expected a list of objects, got " + Shown(objects));
         if (!templates.is_array()) Fail("templates", "expected a list of objects, got " + Shown(templates));
         for (std::size_t i = 0; i < objects.size(); ++i)
-            out.roots.push_back(Build(objects[i], "", false, fmt::format("objects[{}]", i)));
+            BuildInto(out.roots, objects[i], "", false, fmt::format("objects[{}]", i), 1);
         std::unordered_set<std::string> template_names;
         for (std::size_t i = 0; i < templates.size(); ++i) {
             out.templates.push_back(Build(templates[i], "", true, fmt::format("templates[{}]", i)));
@@ -54,27 +109,44 @@ class SceneReader {
                 Fail(fmt::format("templates[{}]", i),
                      fmt::format("a second template named \"{}\"", out.templates.back()->Name()));
         }
+        for (auto& [part, list] : part_templates_)
+            for (auto& t : list) {
+                if (!template_names.insert(t->Name()).second)
+                    Fail(fmt::format("include \"{}\"", part),
+                         fmt::format("its template \"{}\" has the name of another template", t->Name()));
+                out.templates.push_back(std::move(t));
+            }
 
         const ObjectIndex index(out.roots, out.templates);
         for (const Pending& p : pending_) {
             FieldReader reader(index, p.where);
             reader.ReadComponent(*p.type, *p.component, *p.json);
         }
+        // Overrides of included fields are the including file's own values: their references
+        // name objects of this file.
+        for (const Pending& p : overrides_) {
+            FieldReader reader(index, p.where);
+            reader.ReadComponent(*p.type, *p.component, *p.json);
+        }
+        for (const Pending& p : pending_) checks_.push_back(p);
+        out.includes = std::move(includes_);
+        if (!run_checks) return;
         // Checks look across objects (a reference's target must carry a body), so they run only
         // once every reference of the file is in place.
-        for (const Pending& p : pending_)
+        for (const Pending& p : checks_)
             if (std::string problem = p.type->CheckObject(*p.component); !problem.empty())
                 Fail(fmt::format("{}: {}", p.where, p.type->Name()), problem);
     }
 
-  private:
     struct Pending {
         Component* component;
         const TypeInfo* type;
         const Json* json;
         std::string where;
     };
+    std::vector<Pending> checks_;
 
+  private:
     static void CheckFormat(const Json& doc) {
         if (!doc.contains("format"))
             Fail("format", fmt::format("missing (this engine reads format {})", kSceneFormat));
@@ -132,11 +204,166 @@ class SceneReader {
             if (depth >= kMaxObjectNesting && !children.empty())
                 Fail(where + ": children",
                      fmt::format("objects nested deeper than {} levels", kMaxObjectNesting));
+            std::vector<std::unique_ptr<GameObject>> built;
             for (std::size_t i = 0; i < children.size(); ++i)
-                g->AttachChild(
-                    Build(children[i], path, in_template, fmt::format("children[{}]", i), depth + 1));
+                BuildInto(built, children[i], path, in_template, fmt::format("children[{}]", i), depth + 1);
+            for (auto& child : built) g->AttachChild(std::move(child));
         }
         return g;
+    }
+
+    // An entry of a list of objects: one object, or the roots of an included part.
+    void BuildInto(std::vector<std::unique_ptr<GameObject>>& into, const Json& j,
+                   const std::string& parent_path, bool in_template, const std::string& slot, int depth) {
+        if (j.is_object() && j.contains("include"))
+            Include(into, j, parent_path, in_template,
+                    parent_path.empty() ? slot : (in_template ? "template " : "") + parent_path + ": " + slot,
+                    depth);
+        else
+            into.push_back(Build(j, parent_path, in_template, slot, depth));
+    }
+
+    void Include(std::vector<std::unique_ptr<GameObject>>& into, const Json& j,
+                 const std::string& parent_path, bool in_template, const std::string& slot, int depth) {
+        for (const auto& [key, value] : j.items())
+            if (!OneOf(key, {"include", "overrides"}))
+                Fail(slot + ": " + key, "unknown key (an include has include, overrides)");
+        const Json& name_json = j["include"];
+        if (!name_json.is_string())
+            Fail(slot + ": include",
+                 "expected a part name such as \"parts/LevelShell\", got " + Shown(name_json));
+        const std::string name = name_json.get<std::string>();
+        const std::string where = fmt::format("{}: include \"{}\"", slot, name);
+        if (in_template) Fail(where, "a template cannot include a part");
+        if (!IsPlainPartName(name))
+            Fail(where,
+                 "a part is named from the scenes folder by plain names, as \"parts/LevelShell\" "
+                 "(no leading '/', no \"..\" or \".\", no '\\' or ':')");
+        if (context_.scenes_dir.empty())
+            Fail(where, "parts can be included only from a scene read from a file");
+        if (context_.depth >= kMaxIncludeNesting)
+            Fail(where, fmt::format("parts include parts deeper than {} levels", kMaxIncludeNesting));
+
+        std::error_code ec;
+        const std::filesystem::path file = context_.scenes_dir / (name + ".json");
+        const std::filesystem::path real = std::filesystem::canonical(file, ec);
+        if (ec || !std::filesystem::is_regular_file(real, ec))
+            Fail(where, fmt::format("there is no part file {}", file.string()));
+        const std::filesystem::path root = std::filesystem::canonical(context_.scenes_dir, ec);
+        if (ec || !IsInside(real, root)) Fail(where, "the part leads out of the scenes folder");
+        if (std::find(context_.chain.begin(), context_.chain.end(), real) != context_.chain.end()) {
+            std::string loop;
+            for (const std::string& n : context_.chain_names) loop += n + " -> ";
+            Fail(where, fmt::format("an include loop: {}{}", loop, name));
+        }
+
+        // The part, read whole on its own: its faults name its file.
+        SceneContents part;
+        std::string text, message;
+        if (!sceneio::ReadInputFile(real, text, &message)) Fail(where, message);
+        Json doc;
+        if (!sceneio::ParseJson(text, doc, message))
+            Fail(where, fmt::format("{}: {}", file.string(), message));
+        ReadContext inner = context_;
+        inner.chain.push_back(real);
+        inner.chain_names.push_back(name);
+        ++inner.depth;
+        SceneReader reader(std::move(inner));
+        try {
+            reader.Read(doc, part, false);
+        } catch (const SceneError& e) {
+            Fail(where, fmt::format("{}: {}", file.string(), e.message));
+        }
+        for (const auto& g : part.roots)
+            if (depth - 1 + TreeDepth(*g) > kMaxObjectNesting)
+                Fail(where, fmt::format("objects nested deeper than {} levels", kMaxObjectNesting));
+
+        IncludedPart record;
+        record.part = name;
+        record.as_given = Expanded(part);  // before the overrides: what the writer compares with
+        if (j.contains("overrides")) Override(part, j["overrides"], parent_path, name, slot);
+        for (Pending& p : reader.checks_) {
+            p.json = nullptr;  // the part's text is gone; checks look at the components only
+            p.where = fmt::format("{} (from {})", p.where, name);
+            checks_.push_back(std::move(p));
+        }
+        for (auto& g : part.roots) {
+            record.objects.push_back(g.get());
+            into.push_back(std::move(g));
+        }
+        for (const auto& t : part.templates) record.templates.push_back(t.get());
+        part_templates_.emplace_back(name, std::move(part.templates));
+        includes_.push_back(std::move(record));
+    }
+
+    // Overrides: {"<object path in the part>": {"active": ..., "transform": {...},
+    //             "<Type>" or "<Type>[<index>]": {"enabled": ..., "<Field>": value}}}
+    void Override(const SceneContents& part, const Json& overrides, const std::string& parent_path,
+                  const std::string& name, const std::string& slot) {
+        if (!overrides.is_object())
+            Fail(slot + ": overrides", "expected {\"<object path>\": {...}}, got " + Shown(overrides));
+        const ObjectIndex index(part.roots, {});
+        for (const auto& [path, changes] : overrides.items()) {
+            GameObject* target = index.FindObject(path);
+            const std::string where = fmt::format("overrides of {}: {}", name,
+                                                  parent_path.empty() ? path : parent_path + "/" + path);
+            if (!target) Fail(where, fmt::format("{} has no object at this path", name));
+            if (!changes.is_object())
+                Fail(where, "expected {\"active\": ..., \"transform\": ..., \"<Type>\": {...}}, got " +
+                                Shown(changes));
+            for (const auto& [key, value] : changes.items()) {
+                if (key == "active") {
+                    if (!value.is_boolean())
+                        Fail(where + ": active", "expected true or false, got " + Shown(value));
+                    target->SetActive(value.get<bool>());
+                } else if (key == "transform") {
+                    ReadTransform(*target, value, where);
+                } else {
+                    OverrideComponent(*target, key, value, where);
+                }
+            }
+        }
+    }
+
+    void OverrideComponent(GameObject& target, const std::string& key, const Json& fields,
+                           const std::string& where) {
+        std::string type_name = key;
+        long index = 0;
+        if (const std::size_t open = key.find('['); open != std::string::npos) {
+            type_name = key.substr(0, open);
+            const std::string number = key.substr(open + 1, key.size() - open - 1);
+            char* end = nullptr;
+            index = number.size() > 1 && number.back() == ']' ? std::strtol(number.c_str(), &end, 10) : -1;
+            if (index < 0 || end != number.c_str() + number.size() - 1)
+                Fail(where + ": " + key,
+                     "expected active, transform, or a component as \"Type\" or \"Type[1]\"");
+        }
+        const TypeInfo* type = TypeRegistry::Find(type_name);
+        if (!type || !type->IsComponent())
+            Fail(where + ": " + key,
+                 fmt::format("no component type is called \"{}\" (an override has active, transform, or "
+                             "components by type)",
+                             type_name));
+        Component* found = nullptr;
+        long seen = 0;
+        for (const auto& c : target.Components())
+            if (TypeRegistry::Of(*c) == type && seen++ == index) {
+                found = c.get();
+                break;
+            }
+        if (!found)
+            Fail(where + ": " + key,
+                 index == 0 ? fmt::format("the object has no {}", type_name)
+                            : fmt::format("the object has {} {} (counted from 0)", seen, type_name));
+        if (!fields.is_object())
+            Fail(where + ": " + key, "expected {\"<Field>\": value, ...}, got " + Shown(fields));
+        if (fields.contains("enabled")) {
+            if (!fields["enabled"].is_boolean())
+                Fail(fmt::format("{}: {}.enabled", where, type_name),
+                     "expected true or false, got " + Shown(fields["enabled"]));
+            found->SetEnabled(fields["enabled"].get<bool>());
+        }
+        overrides_.push_back(Pending{found, type, &fields, where});
     }
 
     static int LayerOf(const Json& layer, const std::string& where) {
@@ -202,15 +429,32 @@ class SceneReader {
         }
     }
 
+    ReadContext context_;
     std::vector<Pending> pending_;
+    std::vector<Pending> overrides_;
+    std::vector<IncludedPart> includes_;
+    std::vector<std::pair<std::string, std::vector<std::unique_ptr<GameObject>>>> part_templates_;
 };
+
+// The folder parts are named from when the caller gives none: the nearest "scenes" above.
+std::filesystem::path ScenesFolderOf(const std::filesystem::path& file) {
+    const std::filesystem::path absolute = std::filesystem::absolute(file);
+    for (std::filesystem::path dir = absolute.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+        if (dir.filename() == "scenes") return dir;
+        if (dir == dir.parent_path()) break;
+    }
+    return absolute.parent_path();
+}
 
 }  // namespace
 
-bool ReadSceneText(std::string_view text, std::string_view file_label, SceneContents& out,
-                   std::string* error) {
+namespace {
+
+bool ReadScene(std::string_view text, std::string_view file_label, SceneContents& out, std::string* error,
+               ReadContext context) {
     out.roots.clear();
     out.templates.clear();
+    out.includes.clear();
     const auto fail = [&](std::string_view message) {
         if (error) *error = fmt::format("{}: {}", file_label, message);
         return false;
@@ -219,7 +463,7 @@ bool ReadSceneText(std::string_view text, std::string_view file_label, SceneCont
     if (std::string message; !sceneio::ParseJson(text, doc, message)) return fail(message);
     SceneContents built;
     try {
-        SceneReader().Read(doc, built);
+        SceneReader(std::move(context)).Read(doc, built);
     } catch (const SceneError& e) {
         return fail(e.message);
     } catch (const std::exception& e) {
@@ -229,14 +473,27 @@ bool ReadSceneText(std::string_view text, std::string_view file_label, SceneCont
     return true;
 }
 
-bool ReadSceneFile(const std::filesystem::path& path, SceneContents& out, std::string* error) {
+}  // namespace
+
+bool ReadSceneText(std::string_view text, std::string_view file_label, SceneContents& out, std::string* error,
+                   const std::filesystem::path& scenes_dir) {
+    return ReadScene(text, file_label, out, error, ReadContext{scenes_dir, {}, {}, 0});
+}
+
+bool ReadSceneFile(const std::filesystem::path& path, SceneContents& out, std::string* error,
+                   const std::filesystem::path& scenes_dir) {
     std::string text;
     if (!sceneio::ReadInputFile(path, text, error)) {
         out.roots.clear();
         out.templates.clear();
+        out.includes.clear();
         return false;
     }
-    return ReadSceneText(text, path.string(), out, error);
+    ReadContext context{scenes_dir.empty() ? ScenesFolderOf(path) : scenes_dir, {}, {}, 0};
+    std::error_code ec;
+    if (std::filesystem::path real = std::filesystem::canonical(path, ec); !ec) context.chain.push_back(real);
+    context.chain_names.push_back(path.filename().string());
+    return ReadScene(text, path.string(), out, error, std::move(context));
 }
 
 }  // namespace engine

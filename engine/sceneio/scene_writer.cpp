@@ -1,8 +1,14 @@
 // Writing a scene file from objects: what a person would have written, in the layout a person
-// would use (short lists and small records on one line), with defaults left out.
+// would use (short lists and small records on one line), with defaults left out. Objects that
+// came from a part are written as the include entry with the overrides that make the part's
+// objects into what they are now; when that cannot say it (an object or component more or
+// less), they are written out in full.
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/layers.hpp"
@@ -18,15 +24,20 @@ using sceneio::FieldWriter;
 using sceneio::Json;
 
 // The paths of everything being written, for references.
+// With a fallback (the names of a part first, then those of the scene), objects that are not
+// among them are named by the fallback.
 class Names final : public sceneio::ReferenceNames {
   public:
-    Names(std::span<const GameObject* const> roots, std::span<const GameObject* const> templates) {
+    Names(std::span<const GameObject* const> roots, std::span<const GameObject* const> templates,
+          const ReferenceNames* fallback = nullptr)
+        : fallback_(fallback) {
         Visit(roots, "", false);
         Visit(templates, "", true);
     }
 
     Json Of(const GameObject& g) const override {
         const auto it = entries_.find(&g);
+        if (it == entries_.end() && fallback_) return fallback_->Of(g);
         if (it == entries_.end()) {
             LogWarning(
                 "Scene writer: \"{}\" is not among the objects written; a reference to it is written as none",
@@ -63,11 +74,37 @@ class Names final : public sceneio::ReferenceNames {
     }
 
     std::unordered_map<const GameObject*, Entry> entries_;
+    const ReferenceNames* fallback_;
 };
 
 class SceneWriter {
   public:
-    explicit SceneWriter(const Names& names) : fields_(names) {}
+    explicit SceneWriter(const Names& names, std::span<const IncludedPart> includes = {})
+        : names_(names), fields_(names), includes_(includes) {}
+
+    // The templates that went out with an include entry (not to be written again).
+    const std::unordered_set<const GameObject*>& TemplatesWritten() const { return templates_written_; }
+
+    // A list of sibling objects (the roots, or an object's children).
+    template <class List>
+    Json ObjectList(const List& list) {
+        std::vector<const GameObject*> items;
+        for (const auto& item : list)
+            if (!item->MarkedForDestroy()) items.push_back(&*item);
+        Json out = Json::array();
+        for (std::size_t i = 0; i < items.size();) {
+            if (const IncludedPart* part = IncludeAt(items, i))
+                if (std::optional<Json> entry = IncludeEntry(*part)) {
+                    out.push_back(std::move(*entry));
+                    i += part->objects.size();
+                    templates_written_.insert(part->templates.begin(), part->templates.end());
+                    continue;
+                }
+            out.push_back(Object(*items[i]));
+            ++i;
+        }
+        return out;
+    }
 
     Json Object(const GameObject& g) {
         if (g.Name().find('/') != std::string::npos || g.Name().empty())
@@ -99,14 +136,120 @@ class SceneWriter {
             components.push_back(Component(*c, *type));
         }
         if (!components.empty()) j["components"] = std::move(components);
-        Json children = Json::array();
-        for (const auto& child : g.Children())
-            if (!child->MarkedForDestroy()) children.push_back(Object(*child));
+        Json children = ObjectList(g.Children());
         if (!children.empty()) j["children"] = std::move(children);
         return j;
     }
 
   private:
+    // The part whose objects stand in `items` from `i` on, all of them and in their order.
+    const IncludedPart* IncludeAt(const std::vector<const GameObject*>& items, std::size_t i) const {
+        for (const IncludedPart& part : includes_) {
+            if (part.objects.empty() || part.objects[0] != items[i]) continue;
+            if (items.size() - i < part.objects.size()) return nullptr;
+            if (!std::equal(part.objects.begin(), part.objects.end(), items.begin() + static_cast<long>(i)))
+                return nullptr;
+            return &part;
+        }
+        return nullptr;
+    }
+
+    std::optional<Json> IncludeEntry(const IncludedPart& part) {
+        std::vector<const GameObject*> objects(part.objects.begin(), part.objects.end());
+        // References inside the part are compared as the part names them.
+        const Names part_names(objects, part.templates, &names_);
+        SceneWriter in_part(part_names);
+        Json given;
+        std::string message;
+        if (!sceneio::ParseJson(part.as_given, given, message) || !given.contains("objects") ||
+            given["objects"].size() != objects.size())
+            return std::nullopt;
+        Json overrides = Json::object();
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            const Json now = in_part.Object(*objects[i]);
+            const Json as_scene = Object(*objects[i]);
+            const bool ambiguous =
+                std::any_of(objects.begin(), objects.begin() + static_cast<long>(i),
+                            [&](const GameObject* g) { return g->Name() == objects[i]->Name(); });
+            if (!Differences(given["objects"][i], now, as_scene, now["name"].get<std::string>(), ambiguous,
+                             overrides)) {
+                LogWarning(
+                    "Scene writer: the objects of {} no longer have the part's shape; written out in full",
+                    part.part);
+                return std::nullopt;
+            }
+        }
+        Json entry = Json::object();
+        entry["include"] = part.part;
+        if (!overrides.empty()) entry["overrides"] = std::move(overrides);
+        return entry;
+    }
+
+    // The overrides that turn `given` (as the part has it) into `now`; `as_scene` is `now` with
+    // references named as the scene names them. False when no override can say it.
+    bool Differences(const Json& given, const Json& now, const Json& as_scene, const std::string& path,
+                     bool ambiguous, Json& overrides) {
+        for (const char* key : {"name", "tag", "layer"})
+            if (given.value(key, Json()) != now.value(key, Json())) return false;
+        Json changes = Json::object();
+        if (given.value("active", true) != now.value("active", true))
+            changes["active"] = now.value("active", true);
+        const Json no_transform = Json::object();
+        const Json& given_t = given.contains("transform") ? given["transform"] : no_transform;
+        const Json& now_t = now.contains("transform") ? now["transform"] : no_transform;
+        const std::pair<const char*, Json> identity[] = {{"position", FieldWriter::Vec3Json(Vec3(0))},
+                                                         {"rotation", Json::array({0, 0, 0})},
+                                                         {"scale", FieldWriter::Vec3Json(Vec3(1))}};
+        for (const auto& [key, fallback] : identity) {
+            const Json& a = given_t.contains(key) ? given_t[key] : fallback;
+            const Json& b = now_t.contains(key) ? now_t[key] : fallback;
+            if (a != b) changes["transform"][key] = b;
+        }
+
+        const Json none = Json::array();
+        const Json& given_c = given.contains("components") ? given["components"] : none;
+        const Json& now_c = now.contains("components") ? now["components"] : none;
+        const Json& scene_c = as_scene.contains("components") ? as_scene["components"] : none;
+        if (given_c.size() != now_c.size()) return false;
+        std::unordered_map<std::string, int> seen;
+        for (std::size_t i = 0; i < now_c.size(); ++i) {
+            const std::string type_name = now_c[i]["type"].get<std::string>();
+            if (given_c[i]["type"] != type_name) return false;
+            const int index = seen[type_name]++;
+            const TypeInfo* type = TypeRegistry::Find(type_name);
+            if (!type) return false;
+            const Json& defaults = Defaults(*type);
+            Json fields = Json::object();
+            if (given_c[i].value("enabled", true) != now_c[i].value("enabled", true))
+                fields["enabled"] = now_c[i].value("enabled", true);
+            for (const Field* f : type->AllFields()) {
+                const auto value = [&](const Json& c) -> Json {
+                    return c.contains(f->name) ? c[f->name] : defaults.value(f->name, Json());
+                };
+                if (value(given_c[i]) != value(now_c[i])) fields[f->name] = value(scene_c[i]);
+            }
+            if (!fields.empty())
+                changes[index == 0 ? type_name : fmt::format("{}[{}]", type_name, index)] = std::move(fields);
+        }
+        // An override names its object by path, which finds the first of equal names.
+        if (!changes.empty() && ambiguous) return false;
+        if (!changes.empty()) overrides[path] = std::move(changes);
+
+        const Json& given_k = given.contains("children") ? given["children"] : none;
+        const Json& now_k = now.contains("children") ? now["children"] : none;
+        const Json& scene_k = as_scene.contains("children") ? as_scene["children"] : none;
+        if (given_k.size() != now_k.size() || scene_k.size() != now_k.size()) return false;
+        std::unordered_set<std::string> names;
+        for (std::size_t i = 0; i < now_k.size(); ++i) {
+            if (now_k[i].contains("include")) return false;
+            const std::string name = now_k[i].value("name", "");
+            const bool twin = !names.insert(name).second;
+            if (!Differences(given_k[i], now_k[i], scene_k[i], path + "/" + name, twin, overrides))
+                return false;
+        }
+        return true;
+    }
+
     Json Component(const engine::Component& c, const TypeInfo& type) {
         Json j = Json::object();
         j["type"] = type.Name();
@@ -134,8 +277,11 @@ class SceneWriter {
         return it->second;
     }
 
+    const Names& names_;
     FieldWriter fields_;
+    std::span<const IncludedPart> includes_;
     std::unordered_map<const TypeInfo*, Json> defaults_;
+    std::unordered_set<const GameObject*> templates_written_;
 };
 
 // --- layout ----------------------------------------------------------------------------------
@@ -197,20 +343,17 @@ void Print(const Json& j, int indent, bool allow_inline, std::string& out) {
 }  // namespace
 
 std::string WriteSceneText(std::span<const GameObject* const> roots,
-                           std::span<const GameObject* const> templates) {
+                           std::span<const GameObject* const> templates,
+                           std::span<const IncludedPart> includes) {
     const Names names(roots, templates);
-    SceneWriter writer(names);
+    SceneWriter writer(names, includes);
     Json doc = Json::object();
     doc["format"] = kSceneFormat;
-    Json objects = Json::array();
-    for (const GameObject* g : roots)
-        if (!g->MarkedForDestroy()) objects.push_back(writer.Object(*g));
-    doc["objects"] = std::move(objects);
-    if (!templates.empty()) {
-        Json list = Json::array();
-        for (const GameObject* g : templates) list.push_back(writer.Object(*g));
-        doc["templates"] = std::move(list);
-    }
+    doc["objects"] = writer.ObjectList(roots);
+    Json list = Json::array();
+    for (const GameObject* g : templates)
+        if (!writer.TemplatesWritten().contains(g)) list.push_back(writer.Object(*g));
+    if (!list.empty()) doc["templates"] = std::move(list);
     std::string out;
     Print(doc, 0, false, out);
     return out + "\n";
@@ -220,15 +363,16 @@ std::string WriteSceneText(const SceneContents& contents) {
     std::vector<const GameObject*> roots, templates;
     for (const auto& g : contents.roots) roots.push_back(g.get());
     for (const auto& g : contents.templates) templates.push_back(g.get());
-    return WriteSceneText(roots, templates);
+    return WriteSceneText(roots, templates, contents.includes);
 }
 
 std::string WriteRunningScene(Engine& engine, bool with_survivors) {
     std::vector<const GameObject*> roots, templates;
     for (const auto& g : engine.Roots())
         if (with_survivors || !g->SurvivesSceneLoad()) roots.push_back(g.get());
-    for (const auto& g : engine::SceneManager::Of(engine).Templates()) templates.push_back(g.get());
-    return WriteSceneText(roots, templates);
+    const SceneManager& scenes = SceneManager::Of(engine);
+    for (const auto& g : scenes.Templates()) templates.push_back(g.get());
+    return WriteSceneText(roots, templates, scenes.Includes());
 }
 
 }  // namespace engine

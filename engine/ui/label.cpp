@@ -116,6 +116,7 @@ void DeclareLabel(TypeBuilder<Label>& t) {
     t.Field("Color", &Label::Color);
     t.Field("Alignment", &Label::Alignment);
     t.Field("EffectShadow", &Label::EffectShadow);
+    t.Field("Width", &Label::Width);
     t.Operation("SetText", &Label::SetText);
     t.Operation("SetEffectShadow", &Label::SetEffectShadow);
 }

@@ -50,6 +50,10 @@ class Label : public Component {
     ColorRGBA Color;   // the label's own colour; tints markup colours outside [c]...[/c]
     TextAlignment Alignment = TextAlignment::Left;
     bool EffectShadow = false;  // draw a drop shadow under the glyphs
+    // The width of the label's box in world units (before scaling): lines are broken between
+    // words to fit it and the box is centred on the label's position. 0: no box, lines as
+    // written, placed against the position by Alignment.
+    float Width = 0;
 
     void SetText(const std::string& text) { Text = text; }
     void SetEffectShadow(bool on) { EffectShadow = on; }

@@ -8,6 +8,7 @@ namespace engine::ui {
 void RegisterLabelTypes();
 void RegisterWidgetTypes();
 void RegisterButtonTypes();
+void RegisterGridTypes();
 
 // Registers them all; engine::RegisterEngineTypes() calls it. Only the first call does anything.
 inline void RegisterTypes() {
@@ -15,6 +16,7 @@ inline void RegisterTypes() {
         RegisterLabelTypes();
         RegisterWidgetTypes();
         RegisterButtonTypes();
+        RegisterGridTypes();
         return true;
     }();
 }

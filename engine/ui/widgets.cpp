@@ -6,6 +6,7 @@
 #include "engine/core/time.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/reflect/type_registry.hpp"
+#include "engine/sceneio/scene_manager.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/register_types.hpp"
 #include "engine/ui/tint.hpp"
@@ -52,6 +53,20 @@ void RegisterWidgetTypes() {
     RegisterComponent<TweenColor>("TweenColor", &DeclareTweenColor);
     RegisterComponent<TweenRotation>("TweenRotation", &DeclareTweenRotation);
     RegisterComponent<UICamera>("UICamera");
+}
+
+// --- pictures ------------------------------------------------------------------------------------
+
+std::filesystem::path UISprite::PictureFile(std::string_view name) {
+    return std::filesystem::path("pictures") / (std::string(name) + ".png");
+}
+
+bool UISprite::HasPicture(std::string_view name) {
+    if (name.empty() || !Engine::HasCurrent()) return false;
+    const std::filesystem::path& content = SceneManager::Current().ContentDir();
+    if (content.empty()) return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(content / PictureFile(name), ec);
 }
 
 // --- timing ------------------------------------------------------------------------------------

@@ -3,7 +3,9 @@
 // touch camera that remembers where the finger last was.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "engine/core/component.hpp"
 #include "engine/core/math.hpp"
@@ -17,9 +19,17 @@ class Tintable;
 class UISprite : public Component {
   public:
     ColorRGBA Color;
-    std::string SpriteName;  // the picture in the interface atlas; empty: a flat panel
+    // The interface picture drawn over Size (PictureFile); empty, or a picture that cannot be
+    // read: a flat panel.
+    std::string SpriteName;
     Vec2 Size{1, 1};         // world units
     std::int32_t Depth = 0;  // higher draws on top
+
+    // Where the interface picture `name` lives in the content folder: pictures/<name>.png
+    // ("LevelsSS/Lvl4.5" is pictures/LevelsSS/Lvl4.5.png).
+    static std::filesystem::path PictureFile(std::string_view name);
+    // Whether the running engine's content folder holds that picture.
+    static bool HasPicture(std::string_view name);
 
     float Alpha() const { return Color.a; }
     void SetAlpha(float alpha) { Color.a = alpha; }

@@ -99,6 +99,7 @@ void MyNetwork::ResetStatics() {
 }
 
 void MyNetwork::Awake() {
+    if (Owner().MarkedForDestroyInHierarchy()) return;  // a copy that is being thrown away
     _CI = this;
     LastNetCheck = EarliestCheck();
 }

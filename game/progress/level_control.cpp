@@ -162,23 +162,53 @@ int LevelControl::MaxLevelIndexPassed() {
     return LastLevelPassedInd;
 }
 
+// --- scenes the content lacks ----------------------------------------------------------------------
+// The catalogue names every level of the game, the content may hold fewer. Every load passes
+// here first, so a button for a level that is not there tells the player instead of loading
+// nothing, and the index keeps naming the scene that runs.
+
+std::string LevelControl::MissingSceneMessage(std::string_view scene) {
+    if (scene == kMainMenu) return "The main menu is missing from this copy of the game.";
+    if (scene.substr(0, kScenePrefix.size()) == kScenePrefix && scene.size() > kScenePrefix.size())
+        return "Level " + std::string(scene.substr(kScenePrefix.size())) +
+               " is not in this version of the game yet.";
+    return "There is no level \"" + std::string(scene) + "\" in this version of the game.";
+}
+
+bool LevelControl::CanLoad(std::string_view scene) {
+    if (Scenes().HasScene(scene)) return true;
+    engine::LogWarning("LevelControl: no scene \"{}\" in the content; the load is refused", scene);
+    if (MsgBox* box = MsgBox::Current())
+        box->ShowMsgToUser(MissingSceneMessage(scene), engine::ui::TextAlignment::Justified, true, "", "", "",
+                           "000000", "000000", "000000");
+    if (STS* sts = STS::CI.Get()) sts->Sound(STS::SoundEffs::LoadLevelError);
+    return false;
+}
+
 void LevelControl::LoadMainMenu() {
+    if (!CanLoad(kMainMenu)) return;
     LevelNum = 0;
     Scenes().LoadScene(kMainMenu);
 }
 
 void LevelControl::LoadLevel(int LevelIndex) {
     if (!StarGatePasses(LevelIndex)) return;
-    LevelNum = LevelIndex;
-    if (HoldsIndex(LevelIndex))
-        StartLoad(std::string(kScenePrefix) + LevelNameByIndex(LevelIndex));
-    else
+    if (!HoldsIndex(LevelIndex)) {
+        LevelNum = LevelIndex;
         LoadMainMenu();
+        return;
+    }
+    std::string target = std::string(kScenePrefix) + LevelNameByIndex(LevelIndex);
+    if (!CanLoad(target)) return;
+    LevelNum = LevelIndex;
+    StartLoad(std::move(target));
 }
 
 void LevelControl::LoadLevel(std::string_view Levelname) {
+    std::string target = std::string(kScenePrefix) + std::string(Levelname);
+    if (!CanLoad(target)) return;
     if (const int index = LevelIndexByName(Levelname); index != 0) LevelNum = index;
-    StartLoad(std::string(kScenePrefix) + std::string(Levelname));
+    StartLoad(std::move(target));
 }
 
 void LevelControl::LoadLevel(const engine::GameObject& LevelButton) {
@@ -187,6 +217,7 @@ void LevelControl::LoadLevel(const engine::GameObject& LevelButton) {
 
 void LevelControl::LoadNextLevel(bool Force) {
     if (!Force && !StarGatePasses(LevelNum + 1)) return;
+    const int before = LevelNum;
     LevelNum += 1;
     std::string target;
     if (HoldsIndex(LevelNum)) {
@@ -195,10 +226,15 @@ void LevelControl::LoadNextLevel(bool Force) {
         LevelNum = 0;
         target = std::string(kMainMenu);
     }
-    if (Scenes().HasScene(target))
+    if (Scenes().HasScene(target)) {
         StartLoad(std::move(target));
-    else
+    } else if (Scenes().HasScene(kMainMenu)) {
         LoadMainMenu();
+    } else {
+        // Nowhere to go: the player is told, and the index keeps naming the running level.
+        LevelNum = before;
+        CanLoad(target);
+    }
 }
 
 void LevelControl::LoadFirstUnPassedLevel() {
@@ -215,11 +251,11 @@ void LevelControl::LoadLastUnlockedLevel() {
 }
 
 void LevelControl::ResetCurrentLevel() {
-    StartLoad(CurrentLevelName());
+    if (CanLoad(CurrentLevelName())) StartLoad(CurrentLevelName());
 }
 
 void LevelControl::ResetCurrentLevelForHint() {
-    Scenes().LoadScene(CurrentLevelName());
+    if (CanLoad(CurrentLevelName())) Scenes().LoadScene(CurrentLevelName());
 }
 
 void LevelControl::StartLoad(std::string LevelName) {

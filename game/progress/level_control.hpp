@@ -14,7 +14,9 @@
 // Loading: every operation returns at once and the scene changes at the end of the frame, or
 // later when an interstitial ad is shown first (RealLoad). A stage's star requirement
 // (LvlsNeededStars) can refuse a load by index; the refusal is told in the message box with the
-// error sound, and nothing changes.
+// error sound, and nothing changes. So is a load of a scene the content does not hold (the
+// catalogue names more levels than a build may carry): the message box says so and the running
+// scene stays.
 
 #include <array>
 #include <map>
@@ -62,6 +64,11 @@ class LevelControl : public engine::Component {
     // The message of a refused gate with N stars missing.
     static std::string StarGateMessage(int N);
 
+    // --- scenes the content lacks ---------------------------------------------------------------
+
+    // What the player reads when a level's scene (or the main menu) is not in the content.
+    static std::string MissingSceneMessage(std::string_view scene);
+
     // --- loading -----------------------------------------------------------------------------------
 
     // The furthest level passed (the save record's MaxLevelPassed) as an index; 0 without a
@@ -103,6 +110,9 @@ class LevelControl : public engine::Component {
 
   private:
     void OnSceneLoaded(const std::string& scene);
+    // True when the content holds the scene; otherwise tells the player and false (every load
+    // asks, so none loads nothing).
+    bool CanLoad(std::string_view scene);
     // True when the gate of level k lets the player in; otherwise tells the player and false.
     bool StarGatePasses(int k);
     // RealLoad on this component.

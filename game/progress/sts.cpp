@@ -17,6 +17,7 @@
 #include "engine/platform/files.hpp"
 #include "engine/reflect/type_registry.hpp"
 #include "engine/ui/label.hpp"
+#include "game/ads/ad_manager.hpp"
 #include "game/ads/my_network.hpp"
 #include "game/progress/level_control.hpp"
 #include "game/progress/my_ja.hpp"
@@ -225,7 +226,7 @@ void STS::Awake() {
 void STS::Start() {
     if (duplicate_) return;
     if (AskRateUs) StartRoutine(AskToRateUs());
-    // The advertising SDK is initialised here with the app id GMMP(2) once the ad controller lands.
+    RunningAdSdk().Initialize(GMMP(2));
 }
 
 void STS::OnEnable() {

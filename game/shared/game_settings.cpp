@@ -55,6 +55,50 @@ class Source {
     engine::SettingsMap file_;
 };
 
+// A number of the simulated ad network: a faulty one is logged by its key and the shipped value
+// stays.
+void AdNumber(const Source& src, const char* key, const char* env, double low, double high, double& out) {
+    auto v = src.Find(key, env);
+    if (!v) return;
+    char* end = nullptr;
+    const double value = std::strtod(v->c_str(), &end);
+    if (end != v->c_str() && *end == '\0' && value >= low && value <= high)
+        out = value;
+    else
+        engine::LogError("Settings: {}: not a number from {} to {}; {} stays", key, low, high, out);
+}
+
+void AdFlag(const Source& src, const char* key, const char* env, bool& out) {
+    auto v = src.Find(key, env);
+    if (!v) return;
+    if (*v == "true" || *v == "1")
+        out = true;
+    else if (*v == "false" || *v == "0")
+        out = false;
+    else
+        engine::LogError("Settings: {}: not true or false; {} stays", key, out);
+}
+
+void ReadSimulatedAds(const Source& src, engine::ads::SimulatedAdConfig& ads) {
+    AdNumber(src, "ads.simulated.fill", "LODESTONE_ADS_FILL", 0, 1, ads.Fill);
+    AdNumber(src, "ads.simulated.load_latency", "LODESTONE_ADS_LOAD_LATENCY", 0, 600, ads.LoadLatency);
+    AdFlag(src, "ads.simulated.fail_load", "LODESTONE_ADS_FAIL_LOAD", ads.FailLoad);
+    AdFlag(src, "ads.simulated.fail_show", "LODESTONE_ADS_FAIL_SHOW", ads.FailShow);
+    AdFlag(src, "ads.simulated.leave_game", "LODESTONE_ADS_LEAVE_GAME", ads.LeaveGame);
+    AdFlag(src, "ads.simulated.auto_close", "LODESTONE_ADS_AUTO_CLOSE", ads.AutoClose);
+    AdNumber(src, "ads.simulated.interstitial_seconds", "LODESTONE_ADS_INTERSTITIAL_SECONDS", 0, 600,
+             ads.InterstitialSeconds);
+    AdNumber(src, "ads.simulated.video_seconds", "LODESTONE_ADS_VIDEO_SECONDS", 0, 600, ads.VideoSeconds);
+    if (auto seed = src.Find("ads.simulated.seed", "LODESTONE_ADS_SEED")) {
+        std::uint64_t value = 0;
+        const auto r = std::from_chars(seed->data(), seed->data() + seed->size(), value);
+        if (r.ec == std::errc() && r.ptr == seed->data() + seed->size())
+            ads.Seed = value;
+        else
+            engine::LogError("Settings: ads.simulated.seed: not a whole number; {} stays", ads.Seed);
+    }
+}
+
 }  // namespace
 
 GameSettings GameSettings::Read(const std::filesystem::path& content_dir) {
@@ -80,6 +124,7 @@ GameSettings GameSettings::Read(const std::filesystem::path& content_dir) {
     src.Text("ads.app_id", "LODESTONE_AD_APP_ID", s.AdAppId);
     src.Text("ads.interstitial_unit_id", "LODESTONE_AD_INTERSTITIAL_ID", s.InterstitialAdUnitId);
     src.Text("ads.rewarded_unit_id", "LODESTONE_AD_REWARDED_ID", s.RewardedAdUnitId);
+    ReadSimulatedAds(src, s.SimulatedAds);
     src.Text("store.page", "LODESTONE_STORE_PAGE", s.StorePage);
     src.Text("connectivity.probe_host", "LODESTONE_PROBE_HOST", s.ProbeHost);
     src.Text("connectivity.probe_page", "LODESTONE_PROBE_PAGE", s.ProbePage);

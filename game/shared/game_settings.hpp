@@ -8,6 +8,15 @@
 //   LODESTONE_AD_APP_ID                ads.app_id
 //   LODESTONE_AD_INTERSTITIAL_ID       ads.interstitial_unit_id
 //   LODESTONE_AD_REWARDED_ID           ads.rewarded_unit_id
+//   LODESTONE_ADS_FILL                 ads.simulated.fill         (0..1, the share of loads filled)
+//   LODESTONE_ADS_LOAD_LATENCY         ads.simulated.load_latency (seconds)
+//   LODESTONE_ADS_FAIL_LOAD            ads.simulated.fail_load    (true/false)
+//   LODESTONE_ADS_FAIL_SHOW            ads.simulated.fail_show
+//   LODESTONE_ADS_LEAVE_GAME           ads.simulated.leave_game
+//   LODESTONE_ADS_SEED                 ads.simulated.seed
+//   LODESTONE_ADS_INTERSTITIAL_SECONDS ads.simulated.interstitial_seconds
+//   LODESTONE_ADS_VIDEO_SECONDS        ads.simulated.video_seconds
+//   LODESTONE_ADS_AUTO_CLOSE           ads.simulated.auto_close
 //   LODESTONE_STORE_PAGE               store.page
 //   LODESTONE_PROBE_HOST               connectivity.probe_host  (IPv4 address)
 //   LODESTONE_PROBE_PORT               connectivity.probe_port
@@ -29,6 +38,8 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/ads/simulated_network.hpp"
+
 namespace game {
 
 struct GameSettings {
@@ -37,6 +48,8 @@ struct GameSettings {
     std::string AdAppId;
     std::string InterstitialAdUnitId;
     std::string RewardedAdUnitId;
+    // How the local simulated ad network behaves (fill, latency, failures, leaving the game).
+    engine::ads::SimulatedAdConfig SimulatedAds;
     std::string StorePage;
     std::string ProbeHost;
     std::uint16_t ProbePort = 80;

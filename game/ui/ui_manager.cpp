@@ -100,6 +100,9 @@ void UiManager::ResetStatics() {
 }
 
 void UiManager::Awake() {
+    // The menu brings its box along every time it loads; the copy on the object the game-state
+    // service throws away (the run-long one is kept) never takes the box over.
+    if (Owner().MarkedForDestroyInHierarchy()) return;
     _CI = this;
     Register(this);
     ResolveParts();

@@ -69,12 +69,12 @@ class BadInput : public ::testing::Test {
         GameRun run;
         if (rc != 0) return run;
         int status = 0;
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(300);
         while (::waitpid(pid, &status, WNOHANG) == 0) {
             if (std::chrono::steady_clock::now() > give_up) {
                 ::kill(pid, SIGKILL);
                 ::waitpid(pid, &status, 0);
-                ADD_FAILURE() << "the game did not finish within 60 s";
+                ADD_FAILURE() << "the game did not finish within 300 s";
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -130,7 +130,8 @@ TEST_F(LevelRuns, ALevelWithItsEdgeOnAWallLayerIsRefused) {
     text.replace(at, shipped.size(), R"("name": "WallTop",
        "layer": "PushableObst")");
     engine::SceneContents contents;
-    EXPECT_FALSE(engine::ReadSceneText(text, "Lvl2.json", contents, &error));
+    EXPECT_FALSE(engine::ReadSceneText(text, "Lvl2.json", contents, &error,
+                                       fs::path(LODESTONE_TEST_CONTENT_DIR) / "scenes"));
     EXPECT_NE(error.find(R"("Level/Walls/WallTop" is a wall of the board's edge on layer "PushableObst")"),
               std::string::npos)
         << error;

@@ -36,8 +36,10 @@ const std::vector<std::vector<std::string>> kTypesByFolder = {
     {"ParticleSystem"},
     {"Camera"},
     {"Renderer", "SpriteRenderer", "LineRenderer"},
-    {"Label", "UISprite", "TweenColor", "TweenRotation", "UICamera", "WidgetCollider", "Button"},
-    // game/ads, game/ball, game/demo, game/elements, game/progress, game/screen, game/timing, game/ui
+    {"Label", "UISprite", "TweenColor", "TweenRotation", "UICamera", "WidgetCollider", "Button",
+     "GridLayout"},
+    // game/ads, game/ball, game/demo, game/elements, game/progress, game/screen, game/timing, game/ui,
+    // game/adcontrol
     {"MyNetwork"},
     {"StaticValues", "LevelProperties", "RollTheBall", "BallTrigger", "ObstacleDetector", "BtnActives"},
     {"DemoSpinner", "DemoTicker", "DemoBlinker"},
@@ -47,11 +49,19 @@ const std::vector<std::vector<std::string>> kTypesByFolder = {
     {"ConstrainCamera", "ConstrainCameraAnchor"},
     {"MyContTime"},
     {"UiMsgResult", "UiManager"},
+    // game/menu, game/shell
+    {"MainMenu", "LevelGroups", "LevelBtns"},
+    {"UiDoEvent", "UiEvent", "DisableRateUs"},
+    // game/effects
+    {"RotateParticle", "RotateParticleBySpeed", "UvLaser", "SetUv", "SetParticleLife", "MyLinePainterV2",
+     "ElectricParticle", "OnParticlesDiesCollides", "ResetParticleOnEnable"},
+    {"AdManager"},
 };
 const std::vector<std::vector<std::string>> kEnumsByFolder = {
-    // engine/physics, engine/render, engine/ui; game/ball, game/progress, game/screen, game/shared,
-    // game/timing
+    // engine/physics, engine/particles, engine/render, engine/ui; game/ball, game/progress,
+    // game/screen, game/shared, game/timing, game/effects
     {"engine.physics.RigidbodyType2D"},
+    {"ParticleSystem.Scaling", "ParticleSystem.Shape", "ParticleSystem.Space", "ParticleSystem.SpeedMode"},
     {"engine.SpriteShape"},
     {"engine.ui.TextAlignment", "engine.ui.TweenStyle"},
     {"StaticValues.BallSpeedMode", "BtnActivesAbilities", "RollTheBall.DieMethod"},
@@ -59,6 +69,8 @@ const std::vector<std::vector<std::string>> kEnumsByFolder = {
     {"ConstrainCamera.Constraint", "ConstrainCameraAnchor.AnchorType"},
     {"MyMath.EaseType"},
     {"MyContTime.UpdateTime", "MyContTime.UpdateType"},
+    {"SetParticleLife.AttractMode", "MyLinePainterV2.LineAlignmentMine", "LineTextureMode",
+     "MyVectors.RandomVectorMode"},
 };
 
 std::vector<std::string> Sorted(const std::vector<std::vector<std::string>>& by_folder) {

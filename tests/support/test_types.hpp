@@ -8,6 +8,7 @@ namespace testsupport {
 void RegisterButtonTestTypes();
 void RegisterReflectTestTypes();
 void RegisterSceneFileTestTypes();
+void RegisterSceneIncludeTestTypes();
 void RegisterSceneManagerTestTypes();
 void RegisterMyUtilitiesTestTypes();
 
@@ -18,6 +19,7 @@ inline void RegisterTestTypes() {
         RegisterButtonTestTypes();
         RegisterReflectTestTypes();
         RegisterSceneFileTestTypes();
+        RegisterSceneIncludeTestTypes();
         RegisterSceneManagerTestTypes();
         RegisterMyUtilitiesTestTypes();
         return true;

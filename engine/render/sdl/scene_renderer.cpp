@@ -224,6 +224,16 @@ void SceneRenderer::DrawItem(const Item& item) {
             break;
         case Kind::WidgetSprite: {
             const auto& w = *static_cast<const ui::UISprite*>(item.component);
+            if (!w.SpriteName.empty())
+                if (SDL_Texture* texture = PictureTexture(ui::UISprite::PictureFile(w.SpriteName).string())) {
+                    const Transform& t = w.GetTransform();
+                    const Vec2 half = w.Size * 0.5f;
+                    Vec2 corners[4] = {
+                        {-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}};
+                    for (Vec2& c : corners) c = Vec2(t.TransformPoint(Vec3(c, 0)));
+                    canvas_.TexturedQuad(texture, corners, Vec2(1, 1), Vec2(0, 0), w.Color);
+                    break;
+                }
             DrawPanel(w, w.Size, Vec2(0, 0), w.Color, std::min(0.12f, 0.25f * std::min(w.Size.x, w.Size.y)));
             break;
         }
@@ -319,21 +329,54 @@ void SceneRenderer::DrawLine(const LineRenderer& line) {
         colors[k] = Multiply(Lerp(line.StartColor, line.EndColor, f), tint);
     }
     canvas_.Strip(points, half_widths, colors);
+    const Material& material = line.DrawnMaterial();
+    if (!IsPlainTexturing(material)) DrawLineTexture(points, half_widths, colors, material);
+}
+
+void SceneRenderer::DrawLineTexture(const std::vector<Vec2>& points, const std::vector<float>& half_widths,
+                                    const std::vector<ColorRGBA>& colors, const Material& material) {
+    // A moving or tiled beam shows bright dashes that slide and repeat with its texture: one
+    // dash per texture length of kDashPeriod units, shifted by the texture's offset.
+    constexpr float kDashPeriod = 0.5f;
+    const float period = kDashPeriod / std::max(std::abs(material.TextureScale.x), 0.05f);
+    float phase = std::fmod(-material.TextureOffset.x * period, period);
+    if (phase < 0) phase += period;
+    float start = 0;  // distance along the line where this segment starts
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        const Vec2 a = points[i], b = points[i + 1];
+        const float length = glm::length(b - a);
+        if (!(length > 1e-5f)) continue;
+        // The first dash that reaches into this segment, then every period.
+        float d = phase + std::floor((start - phase) / period) * period;
+        for (; d < start + length; d += period) {
+            const float from = std::max(d, start), to = std::min(d + period * 0.35f, start + length);
+            if (to <= from) continue;
+            const Vec2 dash[2] = {a + (b - a) * ((from - start) / length), a + (b - a) * ((to - start) / length)};
+            const float w = half_widths[i] * 0.6f;
+            const float widths[2] = {w, w};
+            const ColorRGBA c = Lerp(colors[i], ColorRGBA{1, 1, 1, colors[i].a}, 0.6f);
+            const ColorRGBA cs[2] = {c, c};
+            canvas_.Strip(dash, widths, cs);
+        }
+        start += length;
+    }
 }
 
 void SceneRenderer::DrawParticles(const ParticleSystem& system) {
     const ColorRGBA tint = materials_->Get(system.MaterialName).Color;
+    const bool local = system.SimulationSpace == ParticleSystem::Space::Local;
     for (const particles::Particle& p : particles_->ParticlesOf(system)) {
+        const Vec2 at = local ? system.ToWorld(p.position) : p.position;
         const float life = std::clamp(p.Life(), 0.0f, 1.0f);
         ColorRGBA c = Multiply(p.color, tint);
         c.a *= std::sqrt(life);  // bright for most of its life, then a quick fade
         const float r = 0.5f * p.size * (0.6f + 0.4f * life);
         // A faint halo around each spark makes small particles read at phone size.
         outline_.clear();
-        AppendEllipse(outline_, p.position, Vec2(r * 2.2f), 12);
+        AppendEllipse(outline_, at, Vec2(r * 2.2f), 12);
         canvas_.FillConvex(outline_, ColorRGBA{c.r, c.g, c.b, c.a * 0.22f});
         outline_.clear();
-        AppendEllipse(outline_, p.position, Vec2(r), SegmentsFor(r * canvas_.PixelsPerUnit()) / 2 + 4);
+        AppendEllipse(outline_, at, Vec2(r), SegmentsFor(r * canvas_.PixelsPerUnit()) / 2 + 4);
         canvas_.FillConvex(outline_, c);
     }
 }
@@ -349,8 +392,9 @@ void SceneRenderer::DrawPanel(const Component& owner, Vec2 size, Vec2 centre, Co
 void SceneRenderer::DrawLabel(const ui::Label& label) {
     const Transform& t = label.GetTransform();
     const float line_pixels = kLabelLineHeight * std::abs(t.LossyScale().y) * canvas_.PixelsPerUnit();
+    const float box_pixels = label.Width * std::abs(t.LossyScale().x) * canvas_.PixelsPerUnit();
     text_.Draw(label.Runs(), canvas_.ToPixels(Vec2(t.Position())), line_pixels, label.Alignment,
-               label.EffectShadow);
+               label.EffectShadow, box_pixels);
 }
 
 void SceneRenderer::DrawOverlay(Engine& engine) {

@@ -38,6 +38,7 @@ class SpriteRenderer;
 class LineRenderer;
 class ParticleSystem;
 class MaterialLibrary;
+struct Material;
 namespace particles {
 class ParticleSimulation;
 }
@@ -80,6 +81,8 @@ class SceneRenderer {
     void DrawItem(const Item& item);
     void DrawSprite(const SpriteRenderer& sprite);
     void DrawLine(const LineRenderer& line);
+    void DrawLineTexture(const std::vector<Vec2>& points, const std::vector<float>& half_widths,
+                         const std::vector<ColorRGBA>& colors, const Material& material);
     void DrawParticles(const ParticleSystem& system);
     void DrawPanel(const Component& owner, Vec2 size, Vec2 centre, ColorRGBA color, float radius);
     void DrawLabel(const ui::Label& label);

@@ -17,6 +17,7 @@ constexpr ColorRGBA kShadowColor{0.0f, 0.0f, 0.0f, 0.55f};
 // One line of a label: its runs, split out of the label's runs at the line breaks.
 struct TextLine {
     std::vector<ui::TextRun> runs;
+    bool wrapped = false;  // ended by wrapping, not by a line break (a justified line fills the box)
 };
 
 std::vector<TextLine> SplitLines(const std::vector<ui::TextRun>& runs) {
@@ -34,6 +35,60 @@ std::vector<TextLine> SplitLines(const std::vector<ui::TextRun>& runs) {
         }
     }
     return lines;
+}
+
+// The words of a run, each with the spaces after it ("to ", "unlock "); leading spaces stand alone.
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find_first_not_of(' ', start);
+        if (end != start && start == 0) {  // leading spaces
+            words.push_back(text.substr(0, end == std::string::npos ? text.size() : end));
+            start = end == std::string::npos ? text.size() : end;
+            continue;
+        }
+        end = text.find(' ', start);
+        end = end == std::string::npos ? text.size() : text.find_first_not_of(' ', end);
+        if (end == std::string::npos) end = text.size();
+        words.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    return words;
+}
+
+std::string TrimRight(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+// Breaks lines that are wider than `box` pixels between words; a word wider than the box keeps
+// a line of its own.
+std::vector<TextLine> WrapLines(const std::vector<TextLine>& lines, TTF_Font* font, float box) {
+    const auto width_of = [font](const std::string& text) {
+        int w = 0, h = 0;
+        return TTF_SizeUTF8(font, text.c_str(), &w, &h) == 0 ? static_cast<float>(w) : 0.0f;
+    };
+    std::vector<TextLine> out;
+    for (const TextLine& line : lines) {
+        TextLine current;
+        float used = 0;
+        for (const ui::TextRun& run : line.runs)
+            for (std::string& word : Words(run.text)) {
+                const float bare = width_of(TrimRight(word));
+                if (!current.runs.empty() && used + bare > box) {
+                    current.runs.back().text = TrimRight(current.runs.back().text);
+                    current.wrapped = true;
+                    out.push_back(std::move(current));
+                    current = TextLine{};
+                    used = 0;
+                }
+                used += width_of(word);
+                current.runs.push_back({std::move(word), run.color});
+            }
+        out.push_back(std::move(current));
+    }
+    return out;
 }
 
 }  // namespace
@@ -95,14 +150,15 @@ TextPainter::Cached* TextPainter::TextureFor(const std::string& text, int pixels
 }
 
 void TextPainter::Draw(const std::vector<ui::TextRun>& runs, Vec2 anchor, float line_pixels,
-                       ui::TextAlignment alignment, bool shadow) {
+                       ui::TextAlignment alignment, bool shadow, float box_pixels) {
     if (!Ready() || line_pixels < 4) return;
     // The font's own line is taller than its letters; this size makes a line `line_pixels` high.
     const int pixels = std::clamp(static_cast<int>(std::lround(line_pixels * 0.85f)), 4, 400);
     TTF_Font* font = FontFor(pixels);
     if (!font) return;
     const int line_height = TTF_FontLineSkip(font);
-    const std::vector<TextLine> lines = SplitLines(runs);
+    const std::vector<TextLine> lines =
+        box_pixels > 0 ? WrapLines(SplitLines(runs), font, box_pixels) : SplitLines(runs);
     float y = anchor.y - static_cast<float>(line_height) * static_cast<float>(lines.size()) * 0.5f;
     for (const TextLine& line : lines) {
         std::vector<Cached*> pieces;
@@ -113,8 +169,18 @@ void TextPainter::Draw(const std::vector<ui::TextRun>& runs, Vec2 anchor, float 
             if (c) width += c->w;
         }
         float x = anchor.x;
-        if (alignment == ui::TextAlignment::Center) x -= static_cast<float>(width) * 0.5f;
-        if (alignment == ui::TextAlignment::Right) x -= static_cast<float>(width);
+        float gap = 0;  // added between the pieces of a justified line
+        if (box_pixels > 0) {
+            x -= box_pixels * 0.5f;
+            if (alignment == ui::TextAlignment::Center) x += (box_pixels - static_cast<float>(width)) * 0.5f;
+            if (alignment == ui::TextAlignment::Right) x += box_pixels - static_cast<float>(width);
+            if (alignment == ui::TextAlignment::Justified && line.wrapped && pieces.size() > 1)
+                gap = std::max(0.0f, box_pixels - static_cast<float>(width)) /
+                      static_cast<float>(pieces.size() - 1);
+        } else {
+            if (alignment == ui::TextAlignment::Center) x -= static_cast<float>(width) * 0.5f;
+            if (alignment == ui::TextAlignment::Right) x -= static_cast<float>(width);
+        }
         for (int pass = shadow ? 0 : 1; pass < 2; ++pass) {
             const float shift =
                 pass == 0 ? std::max(1.0f, static_cast<float>(line_height) * kShadowOffset) : 0.0f;
@@ -131,7 +197,7 @@ void TextPainter::Draw(const std::vector<ui::TextRun>& runs, Vec2 anchor, float 
                 const SDL_FRect dst{run_x + shift, y + shift, static_cast<float>(c->w),
                                     static_cast<float>(c->h)};
                 SDL_RenderCopyF(renderer_, c->texture, nullptr, &dst);
-                run_x += static_cast<float>(c->w);
+                run_x += static_cast<float>(c->w) + gap;
             }
         }
         y += static_cast<float>(line_height);

@@ -33,9 +33,11 @@ class TextPainter {
 
     // Draws `runs` (which may hold line breaks) with lines `line_pixels` high, the block's
     // vertical centre at `anchor` (output pixels) and its lines placed against anchor.x by
-    // `alignment`; a drop shadow under the glyphs when `shadow`.
+    // `alignment`; a drop shadow under the glyphs when `shadow`. With a `box_pixels` wide box
+    // the lines are broken between words to fit it, the box is centred on anchor.x, and the
+    // lines sit in it by `alignment` (justified ones that were broken fill it).
     void Draw(const std::vector<ui::TextRun>& runs, Vec2 anchor, float line_pixels,
-              ui::TextAlignment alignment, bool shadow);
+              ui::TextAlignment alignment, bool shadow, float box_pixels = 0);
 
     // Forgets textures that were not drawn since the last call (one call per frame).
     void EndFrame();

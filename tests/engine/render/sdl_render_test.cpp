@@ -12,6 +12,7 @@
 #include "engine/camera/camera.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/transform.hpp"
+#include "engine/particles/particle_system.hpp"
 #include "engine/render/debug_lines.hpp"
 #include "engine/render/renderers.hpp"
 #include "engine/render/sdl/module.hpp"
@@ -257,6 +258,68 @@ TEST(SdlRenderer, PicturesComeFromTheContentFolderAndAMissingOneFallsBackToItsSh
     EXPECT_GT(lost[0], 235);
     EXPECT_LT(lost[2], 20) << "a picture that cannot be read leaves the plain shape";
     EXPECT_TRUE(log.Contains("missing.png"));
+}
+
+TEST(SdlRenderer, InterfaceSpritesShowTheirPictureByName) {
+    const std::filesystem::path content =
+        std::filesystem::temp_directory_path() / ("lodestone_ui_pictures_" + std::to_string(getpid()));
+    std::filesystem::create_directories(content / "pictures" / "LevelsSS");
+    engine::sdl::Image blue;
+    blue.width = blue.height = 1;
+    blue.rgba = {0, 0, 255, 255};
+    ASSERT_TRUE(engine::sdl::WritePng(content / "pictures" / "LevelsSS" / "Lvl4.5.png", blue, nullptr));
+
+    testsupport::LogCapture log;
+    engine::Engine engine;
+    engine::SceneManager::Of(engine).SetContentDir(content);
+    EXPECT_TRUE(engine::ui::UISprite::HasPicture("LevelsSS/Lvl4.5"));
+    EXPECT_FALSE(engine::ui::UISprite::HasPicture("LevelsSS/Lvl5"));
+    EXPECT_FALSE(engine::ui::UISprite::HasPicture(""));
+    GameObject::Create("Camera").AddComponent<engine::Camera>();
+    auto& shown = GameObject::Create("Shown").AddComponent<engine::ui::UISprite>();
+    shown.Size = {2, 2};
+    shown.SpriteName = "LevelsSS/Lvl4.5";
+    GameObject& lost = GameObject::Create("Lost");
+    lost.GetTransform().SetPosition({0, 3, 0});
+    auto& panel = lost.AddComponent<engine::ui::UISprite>();
+    panel.Size = {2, 1};
+    panel.Color = {1, 0, 0, 1};
+    panel.SpriteName = "LevelsSS/Lvl5";
+    engine::sdl::Image picture;
+    ASSERT_TRUE(engine::sdl::DrawScene(engine, 90, 160, picture, nullptr));
+    std::filesystem::remove_all(content);
+    EXPECT_GT(picture.At(45, 80)[2], 235);
+    EXPECT_LT(picture.At(45, 80)[0], 20);
+    EXPECT_GT(picture.At(45, 32)[0], 235) << "no such picture: the flat panel";
+}
+
+// The leftmost and rightmost columns where something was drawn over the background.
+std::pair<int, int> InkColumns(const engine::sdl::Image& picture, const engine::sdl::Image& empty) {
+    int left = picture.width, right = -1;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            if (std::abs(int(picture.At(x, y)[0]) - int(empty.At(x, y)[0])) > 60) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return {left, right};
+}
+
+TEST(SdlRenderer, ALabelWithAWidthBreaksItsLinesToFitTheBox) {
+    engine::Engine engine;
+    GameObject::Create("Camera").AddComponent<engine::Camera>().OrthographicSize = 5;
+    engine::sdl::Image empty, picture;
+    ASSERT_TRUE(engine::sdl::DrawScene(engine, 180, 320, empty, nullptr));
+    auto& label = GameObject::Create("Message").AddComponent<engine::ui::Label>();
+    label.Text = "Collect 3 Stars to unlock next stage.";
+    label.Color = {1, 1, 1, 1};
+    label.Alignment = engine::ui::TextAlignment::Justified;
+    label.Width = 3;  // 96 of the 180 pixels, centred
+    ASSERT_TRUE(engine::sdl::DrawScene(engine, 180, 320, picture, nullptr));
+    const auto [left, right] = InkColumns(picture, empty);
+    EXPECT_GE(left, 41);
+    EXPECT_LE(right, 139);
+    EXPECT_GT(right - left, 80) << "the broken lines are stretched to the box";
 }
 
 TEST(Letterbox, FitsTheAspectCentredWithBars) {

@@ -16,7 +16,7 @@ using engine::ui::StripMarkup;
 using engine::ui::TextRun;
 
 constexpr ColorRGBA kWhite{1, 1, 1, 1};
-constexpr ColorRGBA kRed{1, 0, 0, 1};
+constexpr ColorRGBA kMarkupRed{1, 0, 0, 1};
 constexpr ColorRGBA kHalfGrey{0.5f, 0.5f, 0.5f, 1};
 
 TEST(Markup, HexColoursTakeSixOrEightDigitsOfEitherCase) {
@@ -48,14 +48,14 @@ TEST(Markup, StripLeavesOnlyTheVisibleText) {
 TEST(Markup, ColoursNestAndFallBackToTheLabelsColour) {
     const std::vector<TextRun> runs = ParseMarkup("a[FF0000]b[0000FF]c[-]d[-]e", kWhite);
     const std::vector<TextRun> expected = {
-        {"a", kWhite}, {"b", kRed}, {"c", {0, 0, 1, 1}}, {"d", kRed}, {"e", kWhite}};
+        {"a", kWhite}, {"b", kMarkupRed}, {"c", {0, 0, 1, 1}}, {"d", kMarkupRed}, {"e", kWhite}};
     EXPECT_EQ(runs, expected);
 }
 
 TEST(Markup, TheLabelsColourTintsMarkupOutsideRawSections) {
     // The same red, tinted by a grey label outside [c]...[/c] and as written inside.
     EXPECT_EQ(ParseMarkup("[FF0000]x[-]", kHalfGrey), (std::vector<TextRun>{{"x", {0.5f, 0, 0, 1}}}));
-    EXPECT_EQ(ParseMarkup("[c][FF0000]x[-][/c]", kHalfGrey), (std::vector<TextRun>{{"x", kRed}}));
+    EXPECT_EQ(ParseMarkup("[c][FF0000]x[-][/c]", kHalfGrey), (std::vector<TextRun>{{"x", kMarkupRed}}));
     // Text outside any colour keeps the label's colour, [c] or not.
     EXPECT_EQ(ParseMarkup("[c]x[/c]", kHalfGrey), (std::vector<TextRun>{{"x", kHalfGrey}}));
 }
@@ -70,7 +70,7 @@ TEST(Markup, ALabelReadsItsOwnTextThroughTheMarkup) {
     label.Color = kHalfGrey;
     label.SetText("[c][FF0000]NEVER![-][/c] or later");
     EXPECT_EQ(label.PlainText(), "NEVER! or later");
-    EXPECT_EQ(label.Runs(), (std::vector<TextRun>{{"NEVER!", kRed}, {" or later", kHalfGrey}}));
+    EXPECT_EQ(label.Runs(), (std::vector<TextRun>{{"NEVER!", kMarkupRed}, {" or later", kHalfGrey}}));
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/reflect/instantiate.hpp"
 #include "engine/render/renderers.hpp"
 #include "engine/sceneio/scene_file.hpp"
+#include "engine/ui/grid.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/widgets.hpp"
 
@@ -162,6 +164,39 @@ TEST(Tweens, SceneFilesHoldTheWidgets) {
     engine.RunFrames(45);
     EXPECT_FLOAT_EQ(sprite->Alpha(), 0.25f) << "a disabled colour tween leaves the sprite alone";
     EXPECT_NEAR(turn->Factor(), 0.5f, 1e-4f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GridLayout, LinesUpTheShownChildrenInRows) {
+    engine::Engine engine;
+    engine::GameObject& grid = engine::GameObject::Create("Grid");
+    grid.SetActive(false);
+    auto& layout = grid.AddComponent<engine::ui::GridLayout>();
+    layout.Columns = 2;
+    layout.CellSize = {3, 2};
+    std::vector<engine::GameObject*> cells;
+    for (int i = 0; i < 5; ++i) {
+        engine::GameObject& c = engine::GameObject::Create("Cell" + std::to_string(i));
+        c.SetParent(&grid, false);
+        c.GetTransform().SetLocalPosition({9, 9, 0.5f});
+        cells.push_back(&c);
+    }
+    cells[1]->SetActive(false);  // a hidden child keeps no cell
+    grid.SetActive(true);        // switching the layout on arranges
+    const auto at = [&](int i) { return cells[static_cast<std::size_t>(i)]->GetTransform().LocalPosition(); };
+    EXPECT_EQ(at(0), engine::Vec3(-1.5f, 0, 0.5f));
+    EXPECT_EQ(at(1), engine::Vec3(9, 9, 0.5f));
+    EXPECT_EQ(at(2), engine::Vec3(1.5f, 0, 0.5f));
+    EXPECT_EQ(at(3), engine::Vec3(-1.5f, -2, 0.5f));
+    EXPECT_EQ(at(4), engine::Vec3(1.5f, -2, 0.5f));
+
+    layout.Columns = 0;  // one row
+    layout.Centered = false;
+    layout.Reposition();
+    EXPECT_EQ(at(4), engine::Vec3(9, 0, 0.5f));
 }
 
 }  // namespace

@@ -15,6 +15,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Where the levels' parts are.
+fs::path ShippedScenes() {
+    return fs::path(LODESTONE_TEST_CONTENT_DIR) / "scenes";
+}
+
 std::string LevelText(const char* scene) {
     return engine::ReadAllText(fs::path(LODESTONE_TEST_CONTENT_DIR) / "scenes" /
                                (std::string(scene) + ".json"))
@@ -47,7 +52,8 @@ TEST(BallScene, TheShippedLevelsAreRead) {
     for (const char* scene : {"Lvl1", "Lvl2"}) {
         engine::SceneContents contents;
         std::string error;
-        EXPECT_TRUE(engine::ReadSceneText(LevelText(scene), scene, contents, &error)) << error;
+        EXPECT_TRUE(engine::ReadSceneText(LevelText(scene), scene, contents, &error, ShippedScenes()))
+            << error;
     }
 }
 
@@ -72,7 +78,8 @@ TEST(BallScene, AControllerMissingAReferenceIsRefusedWithTheReferenceNamed) {
     for (const Case& c : cases) {
         engine::SceneContents contents;
         std::string error;
-        EXPECT_FALSE(engine::ReadSceneText(Edited(lvl1, c.from, c.to), "Lvl1.json", contents, &error))
+        EXPECT_FALSE(
+            engine::ReadSceneText(Edited(lvl1, c.from, c.to), "Lvl1.json", contents, &error, ShippedScenes()))
             << c.message;
         EXPECT_NE(error.find("Lvl1.json: "), std::string::npos) << error;
         EXPECT_NE(error.find("Level/Magnet"), std::string::npos) << error;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
@@ -164,7 +165,7 @@ TEST_F(LevelLoading, IndicesAndNamesTheCatalogueLacks) {
     loader_->LoadLevel(std::string_view("46"));  // still tried; the build has no such scene
     EXPECT_EQ(LevelControl::LevelNum, 2);
     EXPECT_EQ(AfterFrame(), "Lvl2");
-    EXPECT_TRUE(log_.Contains("Scene \"Lvl46\" is not in the build"));
+    EXPECT_TRUE(log_.Contains("no scene \"Lvl46\" in the content"));
 }
 
 TEST_F(LevelLoading, LoadNextLevelWalksTheCatalogueAndEndsInTheMainMenu) {
@@ -254,6 +255,45 @@ TEST_F(StarGates, TooFewStarsShowTheMessageAndNothingElseChanges) {
     ASSERT_TRUE(MessageShown());
     EXPECT_EQ(box_label_->Text, "Collect 1 Star to unlock next stage.");
     EXPECT_EQ(AfterFrame(), "Lvl1");
+}
+
+// The catalogue names 47 levels; the content holds a few. Whatever way a missing one is asked
+// for, the player reads why in the box, the running scene and the index stay.
+TEST_F(StarGates, ASceneTheContentLacksIsToldInTheMessageBox) {
+    STS::TotalStar = 30;
+    struct Case {
+        const char* what;
+        std::function<void()> load;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"by index", [&] { loader_->LoadLevel(3); }, "Level 3 is not in this version of the game yet."},
+        {"gated, by index", [&] { loader_->LoadLevel(14); },
+         "Level 13 is not in this version of the game yet."},
+        {"by name", [&] { loader_->LoadLevel(std::string_view("33")); },
+         "Level 33 is not in this version of the game yet."},
+        {"by a name the catalogue lacks", [&] { loader_->LoadLevel(std::string_view("x")); },
+         "Level x is not in this version of the game yet."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        box_->SetActive(false);
+        LevelControl::LevelNum = 1;
+        c.load();
+        EXPECT_EQ(LevelControl::LevelNum, 1);
+        ASSERT_TRUE(MessageShown());
+        EXPECT_EQ(box_label_->Text, c.message);
+        EXPECT_EQ(AfterFrame(), "Lvl1");
+    }
+    // The next level missing: back to the menu, as past the last level.
+    box_->SetActive(false);
+    StartAt("Lvl2");
+    loader_->LoadNextLevel(false);
+    EXPECT_FALSE(MessageShown());
+    EXPECT_EQ(AfterFrame(), "Lvl0");
+    EXPECT_EQ(LevelControl::LevelNum, 0);
+    EXPECT_EQ(LevelControl::MissingSceneMessage("Lvl0"),
+              "The main menu is missing from this copy of the game.");
 }
 
 TEST_F(StarGates, EnoughStarsForceAndUngatedLevelsPass) {

@@ -124,3 +124,40 @@ TEST_F(GameSettingsTest, AFaultNearASecretNeverShowsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The simulated ad network's behaviour: the shipped file's values, the file and the environment
+// over them, and faulty values refused by key.
+TEST_F(GameSettingsTest, TheSimulatedAdNetworkIsSetFromTheFileAndTheEnvironment) {
+    const engine::ads::SimulatedAdConfig shipped =
+        game::GameSettings::Read(LODESTONE_TEST_CONTENT_DIR).SimulatedAds;
+    const engine::ads::SimulatedAdConfig d = game::GameSettings::Defaults().SimulatedAds;
+    EXPECT_EQ(shipped.Fill, d.Fill);
+    EXPECT_EQ(shipped.LoadLatency, d.LoadLatency);
+    EXPECT_EQ(shipped.VideoSeconds, d.VideoSeconds);
+    EXPECT_EQ(shipped.AutoClose, d.AutoClose);
+
+    const fs::path dir = Content(
+        R"({"ads": {"simulated": {"fill": 0.25, "fail_show": true, "seed": 42, "video_seconds": "long",
+                                  "load_latency": -1}}})");
+    ::setenv("LODESTONE_ADS_LEAVE_GAME", "true", 1);
+    ::setenv("LODESTONE_ADS_FILL", "0.75", 1);
+    ::setenv("LODESTONE_ADS_FAIL_LOAD", "maybe", 1);
+    testsupport::LogCapture log;
+    const engine::ads::SimulatedAdConfig s = game::GameSettings::Read(dir).SimulatedAds;
+    for (const char* v : {"LODESTONE_ADS_LEAVE_GAME", "LODESTONE_ADS_FILL", "LODESTONE_ADS_FAIL_LOAD"})
+        ::unsetenv(v);
+    EXPECT_EQ(s.Fill, 0.75);
+    EXPECT_TRUE(s.FailShow);
+    EXPECT_TRUE(s.LeaveGame);
+    EXPECT_EQ(s.Seed, 42u);
+    EXPECT_FALSE(s.FailLoad);
+    EXPECT_EQ(s.VideoSeconds, d.VideoSeconds);
+    EXPECT_EQ(s.LoadLatency, d.LoadLatency);
+    for (const char* key :
+         {"ads.simulated.fail_load", "ads.simulated.video_seconds", "ads.simulated.load_latency"})
+        EXPECT_TRUE(log.Contains(key)) << key << log.All();
+}
+
+}  // namespace
