@@ -83,6 +83,11 @@ EMSCRIPTEN_KEEPALIVE int lodestone_frames() {
     return g_game ? static_cast<int>(g_game->Frames()) : -1;
 }
 
+// Whether the game is paused (the page out of sight).
+EMSCRIPTEN_KEEPALIVE int lodestone_paused() {
+    return g_game && g_game->Paused() ? 1 : 0;
+}
+
 // Milliseconds of work per frame over the frames so far.
 EMSCRIPTEN_KEEPALIVE double lodestone_work_ms() {
     return g_game ? g_game->WorkMilliseconds() : 0.0;

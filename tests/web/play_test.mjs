@@ -161,6 +161,20 @@ test('content that is not there: one message on the page', async (s) => {
   }
 });
 
+test('the page going out of sight pauses the game, and coming back resumes it', async (s) => {
+  const page = await web.openPage(s.browser, s.base);
+  assert.equal((await web.load(page, s.base, '?scene=Lvl1')).ready, true);
+  const paused = () => page.evaluate(() => Module._lodestone_paused());
+  assert.equal(await paused(), 0);
+  const other = await s.browser.newPage(); // in front: the game's page is hidden
+  await other.bringToFront();
+  await page.waitForFunction(() => document.hidden && Module._lodestone_paused() === 1, { timeout: 10000 });
+  await other.close();
+  await page.bringToFront();
+  await page.waitForFunction(() => !document.hidden && Module._lodestone_paused() === 0, { timeout: 10000 });
+  await page.close();
+});
+
 const session = await web.start();
 let failed = 0;
 try {
