@@ -12,6 +12,9 @@
 #include "app/content.hpp"
 #include "app/demo.hpp"
 #include "app/outcome.hpp"
+#ifndef __EMSCRIPTEN__
+#include "engine/audio/sdl/sdl_audio.hpp"
+#endif
 #include "engine/camera/camera.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/time.hpp"
@@ -23,6 +26,7 @@
 #include "engine/render/sdl/viewport.hpp"
 #include "engine/sceneio/scene_manager.hpp"
 #include "engine/ui/touches.hpp"
+#include "game/ball/roll_the_ball.hpp"
 
 namespace app {
 namespace {
@@ -178,6 +182,10 @@ struct WindowGame::State {
     bool mouse_down = false;
     std::int64_t frames = 0;
     double work_seconds = 0;
+    // Recording: each level start begins again; frames after the level's end are not kept.
+    bool scene_loaded = true;
+    void OnSceneLoaded(const std::string&) { scene_loaded = true; }
+    void RecordFrame();
 
     bool HandleEvents();
     void Touch(engine::TouchPhase phase, engine::Vec2 window_point, bool clamp) {
@@ -215,8 +223,16 @@ std::unique_ptr<WindowGame> WindowGame::Open(const WindowOptions& options, const
         return nullptr;
     }
 
-    s->engine = std::make_unique<engine::Engine>(FrameClock(behaviour.fixed_frame_seconds));
+    // A recording runs on the fixed clock, a frame of game time each, as the hint player replays it.
+    if (options.recording && s->behaviour.fixed_frame_seconds <= 0)
+        s->behaviour.fixed_frame_seconds = 1.0 / 45.0;
+    s->engine = std::make_unique<engine::Engine>(FrameClock(s->behaviour.fixed_frame_seconds));
     engine::Engine& engine = *s->engine;
+#ifndef __EMSCRIPTEN__
+    // The sound card before the first scene, so that its first sounds are heard. (A page plays
+    // on the silent device for now.)
+    engine::audio::sdl::OpenSoundCard(engine);
+#endif
     // The window is the game's screen: a camera fitted to the screen takes its shape when the
     // scene loads (and again at each later load, after a resize).
     int ow = 1, oh = 1;
@@ -237,6 +253,8 @@ std::unique_ptr<WindowGame> WindowGame::Open(const WindowOptions& options, const
     s->banner_text =
         std::make_unique<engine::sdl::TextPainter>(s->sdl.renderer, engine::sdl::kDefaultFontPath);
     s->status = std::make_unique<StatusFile>(options.status_file, engine::SceneManager::Of(engine));
+    engine::SceneManager::Of(engine).SceneLoaded.Add(engine::Bind(s.get(), &State::OnSceneLoaded));
+    s->RecordFrame();
     return std::unique_ptr<WindowGame>(new WindowGame(std::move(s)));
 }
 
@@ -245,6 +263,9 @@ WindowGame::WindowGame(std::unique_ptr<State> state) : s_(std::move(state)) {}
 WindowGame::~WindowGame() {
     if (!s_) return;
     // The painters and the engine go before the renderer they draw with.
+    if (s_->engine)
+        engine::SceneManager::Of(*s_->engine)
+            .SceneLoaded.Remove(engine::Bind(s_.get(), &State::OnSceneLoaded));
     s_->status.reset();
     s_->banner_text.reset();
     s_->picture.reset();
@@ -319,6 +340,23 @@ bool WindowGame::State::HandleEvents() {
     return true;
 }
 
+void WindowGame::State::RecordFrame() {
+    WindowRecording* r = options.recording;
+    if (!r) return;
+    if (scene_loaded) {
+        scene_loaded = false;
+        r->scene =
+            game::RollTheBall::_CI ? engine::SceneManager::Of(*engine).ActiveSceneName() : std::string();
+        r->recorder.Begin();
+        r->run = {};
+        return;
+    }
+    if (r->scene.empty() || (r->recorder.Frames() > 0 && r->run.outcome.state != "running")) return;
+    r->recorder.AfterFrame();
+    r->run.outcome = CurrentOutcome();
+    r->run.line = OutcomeLine(r->scene, r->recorder.Frames());
+}
+
 bool WindowGame::Frame() {
     State& s = *s_;
     if (!s.HandleEvents() || s.engine->QuitRequested()) return false;
@@ -333,6 +371,7 @@ bool WindowGame::Frame() {
         s.engine->Frame();
         render.SetTarget(nullptr, 0, 0);
         ++s.frames;
+        s.RecordFrame();
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         s.work_seconds += seconds;
