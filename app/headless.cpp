@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <ostream>
 
 #include "app/content.hpp"
@@ -15,6 +16,7 @@
 #include "engine/sceneio/scene_manager.hpp"
 #include "engine/sceneio/touch_script.hpp"
 #include "engine/ui/touches.hpp"
+#include "game/hints/class_hint_cp.hpp"
 
 namespace app {
 
@@ -55,6 +57,8 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
             << (options.content_dir / "scenes").string() << "\n";
         return 1;
     }
+    // As the game does when the player asks for a hint: the request first, then the level.
+    game::ClassHint_CP::ShowHint = static_cast<std::int16_t>(std::clamp(options.hint, 0, 1000));
     if (!engine::SceneManager::Of(engine).LoadSceneNow(options.scene, &error)) {
         err << "lodestone: " << error << "\n";
         return 1;
@@ -76,7 +80,7 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
             options.picture_width, options.picture_height);
     bool outcome_told = false;
     const auto tell_outcome = [&](std::int64_t frame) {
-        out << OutcomeLine(options.scene, frame) << "\n";
+        out << OutcomeLine(options.scene, frame, options.hint) << "\n";
         outcome_told = true;
     };
     const FramesRun run = RunFramesUntilStopped(engine, options.frames, [&](std::int64_t frame) {

@@ -13,6 +13,7 @@
 #include "game/demo/register_types.hpp"
 #include "game/effects/register_types.hpp"
 #include "game/elements/register_types.hpp"
+#include "game/hints/register_types.hpp"
 #include "game/menu/register_types.hpp"
 #include "game/progress/register_types.hpp"
 #include "game/screen/register_types.hpp"
@@ -40,6 +41,7 @@ inline void RegisterGameTypes() {
         RegisterElementsTypes();
         RegisterShellTypes();
         RegisterDemoTypes();
+        RegisterHintsTypes();
         RegisterEffectsTypes();
         return true;
     }();

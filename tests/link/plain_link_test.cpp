@@ -45,6 +45,7 @@ const std::vector<std::vector<std::string>> kTypesByFolder = {
     {"DemoSpinner", "DemoTicker", "DemoBlinker"},
     {"LaserTrap", "DeadTrap", "StarPickUp", "Teleporter", "ConveyBelt", "Instantiate_CP", "MagnetBox",
      "BigMagnet", "MagnetTrap", "AddSpring", "UvSpring"},
+    {"ClassHint_CP", "HintManager"},
     {"STS", "LevelControl"},
     {"ConstrainCamera", "ConstrainCameraAnchor"},
     {"MyContTime"},
