@@ -9,6 +9,7 @@
 #include "app/content.hpp"
 #include "app/outcome.hpp"
 #include "app/stop_signals.hpp"
+#include "engine/audio/audio_system.hpp"
 #include "engine/camera/camera.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/input/touch_input.hpp"
@@ -65,6 +66,9 @@ LevelRun PlayLevel(engine::Engine& engine, const DemoOptions& options, const std
                    const std::filesystem::path& shots, std::ostream& err) {
     LevelRun run;
     std::string error;
+    // What the level let the player hear, beside its pictures.
+    if (!engine::audio::AudioSystem::Of(engine).OpenEventLog(shots / (scene + "-sounds.jsonl")))
+        err << "lodestone: cannot write the sound log of " << scene << " in " << shots.string() << "\n";
     // As the game does when the player asks for a hint: the request, then the level.
     game::ClassHint_CP::ShowHint = kAllHints;
     if (!engine::SceneManager::Of(engine).LoadSceneNow(scene, &error)) {

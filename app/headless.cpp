@@ -8,6 +8,7 @@
 #include "app/content.hpp"
 #include "app/outcome.hpp"
 #include "app/stop_signals.hpp"
+#include "engine/audio/audio_system.hpp"
 #include "engine/camera/camera.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/input/touch_input.hpp"
@@ -48,6 +49,12 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
         return 1;
     }
     AdsCloseThemselves();
+    // What the run would have let the player hear, from the first frame.
+    if (!options.sound_log.empty() &&
+        !engine::audio::AudioSystem::Of(engine).OpenEventLog(options.sound_log)) {
+        err << "lodestone: cannot write the sound log " << options.sound_log.string() << "\n";
+        return 1;
+    }
     if (!engine::SceneManager::IsValidSceneName(options.scene)) {
         err << "lodestone: \"" << options.scene << "\" is not a scene name (a plain name such as Demo)\n";
         return 1;

@@ -27,6 +27,7 @@ struct HeadlessOptions {
     int hint = 0;
     int picture_width = 450;
     int picture_height = 800;
+    std::filesystem::path sound_log;  // the sounds the run plays, as JSON lines; empty: none
 };
 
 // Runs the scene, playing the touch script if there is one, and prints one summary line to

@@ -111,6 +111,9 @@ int main(int argc, char** argv) {
     cli.add_option("--record-groups", record_groups,
                    "With --record-hints: split the steps into this many hint groups")
         ->check(CLI::Range(1, 100));
+    std::string sound_log;
+    cli.add_option("--sound-log", sound_log,
+                   "Headless: write the sounds the run plays (one JSON line each) to this file");
     std::string status_file;
     cli.add_option("--status", status_file,
                    "The window writes its state to this file as it changes (for driving it from outside)");
@@ -161,6 +164,7 @@ int main(int argc, char** argv) {
         return cli.exit(e);
     }
     options.touches = touches;
+    options.sound_log = sound_log;
     options.screenshot = screenshot;
     options.content_dir = content.empty() ? app::DefaultContentDir() : std::filesystem::path(content);
     if (!window_size.empty() && !ParseSize(window_size, options.picture_width, options.picture_height)) {

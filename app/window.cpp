@@ -13,6 +13,7 @@
 #include "app/content.hpp"
 #include "app/demo.hpp"
 #include "app/outcome.hpp"
+#include "engine/audio/sdl/sdl_audio.hpp"
 #include "engine/camera/camera.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/input/touch_input.hpp"
@@ -202,6 +203,8 @@ std::optional<int> RunWindow(const WindowOptions& options, std::ostream& out, st
         return std::make_unique<engine::RealClock>();
     };
     engine::Engine engine(make_clock());
+    // The sound card before the first scene, so that its first sounds are heard.
+    engine::audio::sdl::OpenSoundCard(engine);
     // The window is the game's screen: a camera fitted to the screen takes its shape when the
     // scene loads (and again at each later load, after a resize).
     int ow = 1, oh = 1;
