@@ -150,6 +150,10 @@ class RollTheBall : public engine::Component {
     void ClampToBounds(engine::Vec3& P);
     void TurnMovingParticle(engine::Vec2 v);
     void MoveBallBy(engine::Vec2 displacement);
+    // Longer steps than this (world units in one frame) stop at the first solid thing in the way.
+    static constexpr float kFreeStep = 0.3f;
+    // `move` from `from`, cut short where a long one would carry the ball through a wall.
+    engine::Vec2 StopAtWalls(engine::Vec2 from, engine::Vec2 move) const;
     void GrowGoal();
     engine::Routine bang();
     engine::physics::Rigidbody2D* BallBody() const;
