@@ -4,11 +4,13 @@
 // reads a scene file (a program that links the game calls game::RegisterGameTypes() instead,
 // which calls this). How a type is declared and registered: engine/reflect/type_registry.hpp.
 
+#include "engine/audio/register_types.hpp"
 #include "engine/camera/register_types.hpp"
 #include "engine/particles/register_types.hpp"
 #include "engine/physics/register_types.hpp"
 #include "engine/reflect/register_types.hpp"
 #include "engine/render/register_types.hpp"
+#include "engine/tween/register_types.hpp"
 #include "engine/ui/register_types.hpp"
 
 namespace engine {
@@ -22,6 +24,8 @@ inline void RegisterEngineTypes() {
         camera::RegisterTypes();
         RegisterRenderTypes();
         ui::RegisterTypes();
+        audio::RegisterTypes();
+        tween::RegisterTypes();
         return true;
     }();
 }

@@ -9,10 +9,13 @@
 #include "engine/register_types.hpp"
 #include "game/adcontrol/register_types.hpp"
 #include "game/ads/register_types.hpp"
+#include "game/audio/register_types.hpp"
 #include "game/ball/register_types.hpp"
 #include "game/demo/register_types.hpp"
 #include "game/effects/register_types.hpp"
 #include "game/elements/register_types.hpp"
+#include "game/hints/register_types.hpp"
+#include "game/events/register_types.hpp"
 #include "game/menu/register_types.hpp"
 #include "game/progress/register_types.hpp"
 #include "game/screen/register_types.hpp"
@@ -40,7 +43,10 @@ inline void RegisterGameTypes() {
         RegisterElementsTypes();
         RegisterShellTypes();
         RegisterDemoTypes();
+        RegisterHintsTypes();
+        RegisterEventsTypes();
         RegisterEffectsTypes();
+        RegisterAudioTypes();
         return true;
     }();
 }
