@@ -9,6 +9,7 @@
 #include "app/content.hpp"
 #include "app/outcome.hpp"
 #include "app/stop_signals.hpp"
+#include "engine/audio/audio_system.hpp"
 #include "engine/camera/camera.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/input/touch_input.hpp"
@@ -18,15 +19,17 @@
 #include "engine/sceneio/scene_manager.hpp"
 #include "engine/sceneio/touch_script.hpp"
 #include "engine/ui/touches.hpp"
+#include "game/ball/roll_the_ball.hpp"
+#include "game/hints/class_hint_cp.hpp"
 
 namespace app {
 namespace {
 
 // How long the demo stays on a level after it ends (the win shows), and how long it waits for
-// the level to end after the last touch, in seconds.
+// the level to end after its hints have played, in seconds.
 constexpr double kLingerSeconds = 1.5;
 constexpr double kSettleSeconds = 8.0;
-// The picture in play is taken this long after the first touch.
+// The picture in play is taken this long after the magnet first moves.
 constexpr double kInPlaySeconds = 0.8;
 
 // The number after "Lvl", for ordering; nothing for other names.
@@ -48,55 +51,81 @@ std::string Bar(double fraction, int width) {
 struct LevelRun {
     std::int64_t frames = 0;
     bool ok = true;
+    bool played = true;  // false: the level has no hints
 };
+
+constexpr std::int16_t kAllHints = 1000;
+
+// The level's hint steps, as its hint player holds them once the scene is in; none without one.
+const game::ClassHint_CP* HintPlayer() {
+    const game::ClassHint_CP* player = game::ClassHint_CP::_CI.Get();
+    return player && player->AvailabeHint > 0 ? player : nullptr;
+}
 
 LevelRun PlayLevel(engine::Engine& engine, const DemoOptions& options, const std::string& scene,
                    const std::filesystem::path& shots, std::ostream& err) {
     LevelRun run;
     std::string error;
-    engine::TouchScript script;
-    if (!engine::ReadTouchScriptFile(SolutionFile(options.content_dir, scene), script, &error) ||
-        !engine::SceneManager::Of(engine).LoadSceneNow(scene, &error)) {
+    // What the level let the player hear, beside its pictures.
+    if (!engine::audio::AudioSystem::Of(engine).OpenEventLog(shots / (scene + "-sounds.jsonl")))
+        err << "lodestone: cannot write the sound log of " << scene << " in " << shots.string() << "\n";
+    // As the game does when the player asks for a hint: the request, then the level.
+    game::ClassHint_CP::ShowHint = kAllHints;
+    if (!engine::SceneManager::Of(engine).LoadSceneNow(scene, &error)) {
         err << "lodestone: " << error << "\n";
         run.ok = false;
         return run;
     }
-    const double script_seconds = script.touches.empty() ? 0.0 : script.touches.back().time;
-    const double first_touch = script.touches.empty() ? 0.0 : script.touches.front().time;
+    // A level before it left with its replay cut short clears the request as it goes.
+    game::ClassHint_CP::ShowHint = kAllHints;
+    const game::ClassHint_CP* player = HintPlayer();
+    if (!player) {
+        err << "lodestone: " << scene << " has no hints to play\n";
+        run.played = false;
+        return run;
+    }
+    const std::size_t steps = player->Hints.size();
     const auto frames_for = [&options](double seconds) {
         return static_cast<std::int64_t>(seconds / options.frame_seconds + 0.5);
     };
-    // A picture in play (a little after the finger first goes down, or half way through the
-    // script when that comes first: a short level may be won soon), and one at the end.
-    const double play_seconds = std::min(script_seconds * 0.5, first_touch + kInPlaySeconds);
-    const std::int64_t play_shot = std::max<std::int64_t>(1, frames_for(play_seconds));
-    const std::int64_t expected = frames_for(script_seconds + kLingerSeconds) + 1;
     engine::ui::WidgetTouches::Of(engine);
-    engine::TouchInput::Of(engine).Play(std::move(script));
-    engine::sdl::RenderModule& render = engine::sdl::RenderModule::Of(engine);
-    render.CaptureAt(engine.TimeNow().frame_count + play_shot, shots / (scene + "-play.png"), options.width,
-                     options.height);
+    const engine::Vec3 magnet_start =
+        game::RollTheBall::_CI ? game::RollTheBall::_CI->CurrentPos() : engine::Vec3(0, 0, 0);
 
-    std::int64_t ended_at = -1, script_done_at = -1;
+    // A picture in play (a little after the magnet first moves, or half way through the steps
+    // when that comes first: a short level may be won soon; at the latest when the replay ends),
+    // and one at the end.
+    std::int64_t ended_at = -1, replay_done_at = -1, moved_at = -1;
+    bool play_shot = false;
     while (run.frames < options.max_frames) {
         engine.Frame();
         ++run.frames;
+        player = game::ClassHint_CP::_CI.Get();
+        const bool playing = player && player->HintShowed;
         if (ended_at < 0 && LevelEnded()) ended_at = run.frames;
-        if (script_done_at < 0 && !engine::TouchInput::Of(engine).Playing()) script_done_at = run.frames;
-        if (options.progress_bar && (run.frames % 5 == 0))
-            err << fmt::format("\r  {:<8} [{}] frame {}", scene,
-                               Bar(static_cast<double>(run.frames) / static_cast<double>(expected), 30),
-                               run.frames)
-                << std::flush;
+        if (replay_done_at < 0 && !playing) replay_done_at = run.frames;
+        if (moved_at < 0 && game::RollTheBall::_CI && game::RollTheBall::_CI->CurrentPos() != magnet_start)
+            moved_at = run.frames;
+        const bool half_way = player && static_cast<std::size_t>(player->IndexCurHint) * 2 >= steps;
+        if (!play_shot && ((moved_at >= 0 && run.frames - moved_at >= frames_for(kInPlaySeconds)) ||
+                           (playing && half_way) || ended_at >= 0 || !playing)) {
+            play_shot = true;
+            if (!engine::sdl::WriteScenePicture(engine, shots / (scene + "-play.png"), options.width,
+                                                options.height, &error))
+                err << "lodestone: picture of " << scene << " in play: " << error << "\n";
+        }
+        if (options.progress_bar && (run.frames % 5 == 0)) {
+            const double done =
+                !playing ? 1.0 : static_cast<double>(player->IndexCurHint) / static_cast<double>(steps);
+            err << fmt::format("\r  {:<8} [{}] frame {}", scene, Bar(done, 30), run.frames) << std::flush;
+        }
         if (StopSignals::Caught() != 0) break;
         if (ended_at >= 0 && run.frames - ended_at >= frames_for(kLingerSeconds)) break;
-        if (script_done_at >= 0 && run.frames - script_done_at >= frames_for(kSettleSeconds)) break;
+        if (replay_done_at >= 0 && run.frames - replay_done_at >= frames_for(kSettleSeconds)) break;
     }
     // The finished bar stays, also in a log where the bar was not redrawn on the way.
     err << fmt::format("{}  {:<8} [{}] frame {}\n", options.progress_bar ? "\r" : "", scene, Bar(1, 30),
                        run.frames);
-    if (!render.Captured() && !render.CaptureError().empty())
-        err << "lodestone: picture of " << scene << " in play: " << render.CaptureError() << "\n";
     if (!engine::sdl::WriteScenePicture(engine, shots / (scene + ".png"), options.width, options.height,
                                         &error)) {
         err << "lodestone: picture of " << scene << ": " << error << "\n";
@@ -128,18 +157,10 @@ std::string StartScene(const std::filesystem::path& content_dir) {
     return levels.empty() ? "Demo" : levels.front();
 }
 
-std::filesystem::path SolutionFile(const std::filesystem::path& content_dir, const std::string& scene) {
-    const std::filesystem::path file = content_dir / "solutions" / (scene + ".json");
-    return std::filesystem::is_regular_file(file) ? file : std::filesystem::path();
-}
-
 int RunDemo(const DemoOptions& options, std::ostream& out, std::ostream& err) {
-    std::vector<std::string> levels;
-    for (const std::string& scene : LevelScenes(options.content_dir))
-        if (!SolutionFile(options.content_dir, scene).empty()) levels.push_back(scene);
+    const std::vector<std::string> levels = LevelScenes(options.content_dir);
     if (levels.empty()) {
-        err << "lodestone: no level in " << (options.content_dir / "scenes").string()
-            << " has a touch script in " << (options.content_dir / "solutions").string() << "\n";
+        err << "lodestone: no level in " << (options.content_dir / "scenes").string() << "\n";
         return 1;
     }
     const std::filesystem::path shots = options.shots_dir.empty()
@@ -163,15 +184,24 @@ int RunDemo(const DemoOptions& options, std::ostream& out, std::ostream& err) {
         return 1;
     }
     AdsCloseThemselves();
-    err << fmt::format("lodestone: playing {} level{} with their recorded touches\n", levels.size(),
+    err << fmt::format("lodestone: playing {} level{} through their hints\n", levels.size(),
                        levels.size() == 1 ? "" : "s");
     const StopSignals signals;
     bool all_ok = true;
+    int played = 0;
     for (const std::string& scene : levels) {
         const LevelRun run = PlayLevel(engine, options, scene, shots, err);
         all_ok = all_ok && run.ok;
-        if (run.ok) out << OutcomeLine(scene, run.frames) << std::endl;
+        if (run.ok && run.played) {
+            out << OutcomeLine(scene, run.frames, kAllHints) << std::endl;
+            ++played;
+        }
         if (StopSignals::Caught() != 0) break;
+    }
+    if (played == 0 && StopSignals::Caught() == 0) {
+        err << "lodestone: no level in " << (options.content_dir / "scenes").string()
+            << " has hints to play\n";
+        all_ok = false;
     }
     // The game saves here, with the last level still standing.
     engine.NotifyAppQuit();

@@ -1,8 +1,8 @@
 #pragma once
 // The headless demo: what `lodestone` does on a machine with no display. It plays each
-// shipped level that has a recorded touch script (content/solutions/<Scene>.json) on the
-// fixed clock, shows its progress, prints each level's outcome line and leaves pictures of
-// each level in play and at its end in a folder it names.
+// shipped level through its hint player (all hint groups, as the game replays a solution when
+// the player asks for a hint) on the fixed clock, shows its progress, prints each level's
+// outcome line and leaves pictures of each level in play and at its end in a folder it names.
 
 #include <cstdint>
 #include <filesystem>
@@ -19,9 +19,6 @@ std::vector<std::string> LevelScenes(const std::filesystem::path& content_dir);
 // Where play starts: the main menu "Lvl0" when it exists, else the first level, else "Demo".
 std::string StartScene(const std::filesystem::path& content_dir);
 
-// The touch script recorded for a scene, or an empty path when it has none.
-std::filesystem::path SolutionFile(const std::filesystem::path& content_dir, const std::string& scene);
-
 struct DemoOptions {
     std::filesystem::path content_dir;
     std::filesystem::path shots_dir;  // empty: "demo" in the player's data folder
@@ -32,9 +29,9 @@ struct DemoOptions {
     bool progress_bar = false;  // redraw a progress line on `err` (for a terminal)
 };
 
-// Plays the levels; returns 0 when each was played, 1 when one could not be (a broken scene
-// or script: reported and the next one played), 128 + the signal's number when SIGINT or
-// SIGTERM stopped it.
+// Plays the levels; returns 0 when each was played, 1 when one could not be (a broken scene:
+// reported and the next one played) or none has hints, 128 + the signal's number when SIGINT
+// or SIGTERM stopped it. A level without hints is named and passed over.
 int RunDemo(const DemoOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace app

@@ -2,11 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <ostream>
 
 #include "app/content.hpp"
 #include "app/outcome.hpp"
 #include "app/stop_signals.hpp"
+#include "engine/audio/audio_system.hpp"
 #include "engine/camera/camera.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/input/touch_input.hpp"
@@ -15,6 +17,7 @@
 #include "engine/sceneio/scene_manager.hpp"
 #include "engine/sceneio/touch_script.hpp"
 #include "engine/ui/touches.hpp"
+#include "game/hints/class_hint_cp.hpp"
 
 namespace app {
 
@@ -46,6 +49,12 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
         return 1;
     }
     AdsCloseThemselves();
+    // What the run would have let the player hear, from the first frame.
+    if (!options.sound_log.empty() &&
+        !engine::audio::AudioSystem::Of(engine).OpenEventLog(options.sound_log)) {
+        err << "lodestone: cannot write the sound log " << options.sound_log.string() << "\n";
+        return 1;
+    }
     if (!engine::SceneManager::IsValidSceneName(options.scene)) {
         err << "lodestone: \"" << options.scene << "\" is not a scene name (a plain name such as Demo)\n";
         return 1;
@@ -55,6 +64,8 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
             << (options.content_dir / "scenes").string() << "\n";
         return 1;
     }
+    // As the game does when the player asks for a hint: the request first, then the level.
+    game::ClassHint_CP::ShowHint = static_cast<std::int16_t>(std::clamp(options.hint, 0, 1000));
     if (!engine::SceneManager::Of(engine).LoadSceneNow(options.scene, &error)) {
         err << "lodestone: " << error << "\n";
         return 1;
@@ -76,7 +87,7 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
             options.picture_width, options.picture_height);
     bool outcome_told = false;
     const auto tell_outcome = [&](std::int64_t frame) {
-        out << OutcomeLine(options.scene, frame) << "\n";
+        out << OutcomeLine(options.scene, frame, options.hint) << "\n";
         outcome_told = true;
     };
     const FramesRun run = RunFramesUntilStopped(engine, options.frames, [&](std::int64_t frame) {

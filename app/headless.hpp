@@ -22,8 +22,12 @@ struct HeadlessOptions {
     std::filesystem::path touches;      // a touch script to play from the first frame; empty: none
     std::filesystem::path screenshot;   // a PNG of one frame (software renderer); empty: none
     std::int64_t screenshot_frame = 0;  // the frame it shows, 1..frames; 0: the last
+    // Replay the level's hints up to this group (1000: all) as the game does when the player asks
+    // for a hint; 0: none.
+    int hint = 0;
     int picture_width = 450;
     int picture_height = 800;
+    std::filesystem::path sound_log;  // the sounds the run plays, as JSON lines; empty: none
 };
 
 // Runs the scene, playing the touch script if there is one, and prints one summary line to

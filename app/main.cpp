@@ -6,6 +6,11 @@
 //                                               touches, pictures in DIR
 //   lodestone --headless --scene NAME --frames N [--dt S] [--touches FILE]
 //             [--screenshot FILE.png [--at FRAME]]
+//   lodestone --headless --scene NAME --frames N --hint [GROUP]   the level's hints replayed
+//   lodestone --record-hints [--record-groups N] [--scene NAME]   play in the window; the level
+//                                               played last is written as its hints at quit
+//   lodestone record SCENE --touches FILE [--group-at SECONDS ... | --groups N]
+//                                               a touch script as the level's hints
 //   lodestone save show [FILE]                  a save file's record as JSON
 //   lodestone save write JSON FILE              a save file from such JSON
 
@@ -13,6 +18,7 @@
 #include <unistd.h>
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
@@ -22,6 +28,7 @@
 #include "app/content.hpp"
 #include "app/demo.hpp"
 #include "app/headless.hpp"
+#include "app/record_tool.hpp"
 #include "app/save_tool.hpp"
 #include "app/window.hpp"
 #include "game/register_types.hpp"
@@ -76,6 +83,13 @@ int main(int argc, char** argv) {
         ->check(NumberFromTo(0.0001, 1.0));
     std::string touches;
     cli.add_option("--touches", touches, "Touch script (JSON) to play from the first frame");
+    CLI::Option* hint_option =
+        cli.add_option(
+               "--hint", options.hint,
+               "Replay the level's hints up to this group, as the game does for a hint (default: all)")
+            ->expected(0, 1)
+            ->default_str("1000")
+            ->check(CLI::Range(1, 1000));
     cli.add_option("--content", content, "Content folder (default: $LODESTONE_CONTENT_DIR or the build's)");
     CLI::Option* window_option =
         cli.add_option("--window", window_size, "Window (and picture) size in pixels, WxH (default 450x800)");
@@ -90,9 +104,36 @@ int main(int argc, char** argv) {
         cli.add_option("--at", options.screenshot_frame, "The frame --screenshot shows (1..frames)")
             ->check(CLI::Range(std::int64_t{1}, std::int64_t{1000000000}));
     cli.add_option("--shots", shots, "Folder for the demo's pictures (default: demo in the data folder)");
+    bool record_hints = false;
+    int record_groups = 1;
+    cli.add_flag("--record-hints", record_hints,
+                 "In the window: record the level as you play it and write it as the level's hints at quit");
+    cli.add_option("--record-groups", record_groups,
+                   "With --record-hints: split the steps into this many hint groups")
+        ->check(CLI::Range(1, 100));
+    std::string sound_log;
+    cli.add_option("--sound-log", sound_log,
+                   "Headless: write the sounds the run plays (one JSON line each) to this file");
     std::string status_file;
     cli.add_option("--status", status_file,
                    "The window writes its state to this file as it changes (for driving it from outside)");
+
+    CLI::App* record = cli.add_subcommand(
+        "record", "Write a level's solution as its hints, from a touch script that wins it");
+    app::RecordOptions record_options;
+    record->add_option("SCENE", record_options.scene, "The level (a name from content/scenes)")->required();
+    record->add_option("--touches", record_options.touches, "The touch script that plays the level")
+        ->required();
+    record
+        ->add_option("--group-at", record_options.group_times,
+                     "A hint group starts with the first step at or after this time (seconds; repeatable)")
+        ->check(NumberFromTo(0, 1e6));
+    record
+        ->add_option("--groups", record_options.groups,
+                     "Without --group-at: split the steps into this many groups of about equal playing time")
+        ->check(CLI::Range(1, 100));
+    record->add_option("--out", record_options.out, "Scene file to write (default: the level's own)");
+    record->fallthrough();
 
     CLI::App* save = cli.add_subcommand("save", "Look inside a save file, or write one");
     save->require_subcommand(1)->fallthrough();
@@ -123,6 +164,7 @@ int main(int argc, char** argv) {
         return cli.exit(e);
     }
     options.touches = touches;
+    options.sound_log = sound_log;
     options.screenshot = screenshot;
     options.content_dir = content.empty() ? app::DefaultContentDir() : std::filesystem::path(content);
     if (!window_size.empty() && !ParseSize(window_size, options.picture_width, options.picture_height)) {
@@ -135,6 +177,17 @@ int main(int argc, char** argv) {
         std::cerr << "lodestone: --at goes with --screenshot\n";
         return 2;
     }
+    if (*record) {
+        record_options.content_dir = options.content_dir;
+        record_options.frame_seconds = options.frame_seconds;
+        std::sort(record_options.group_times.begin(), record_options.group_times.end());
+        return app::RecordHints(record_options, std::cout, std::cerr);
+    }
+    if (*hint_option && !headless) {
+        std::cerr << "lodestone: --hint goes with --headless\n";
+        return 2;
+    }
+    if (*hint_option && options.hint == 0) options.hint = 1000;
     if (*save) {
         try {
             const auto path_of = [](const std::optional<std::string>& f) {
@@ -177,9 +230,22 @@ int main(int argc, char** argv) {
         if (*frames_option) window.frames = options.frames;
         window.screenshot = screenshot;
         window.status_file = status_file;
+        app::WindowRecording recording;
+        if (record_hints) window.recording = &recording;
         std::string reason;
-        if (const std::optional<int> code = app::RunWindow(window, std::cout, std::cerr, &reason))
-            return *code;
+        if (const std::optional<int> code = app::RunWindow(window, std::cout, std::cerr, &reason)) {
+            if (*code != 0 || !record_hints) return *code;
+            if (recording.scene.empty() || recording.recorder.HeldFrames() == 0) {
+                std::cerr << "lodestone: no level was played with the magnet held; no hints written\n";
+                return 1;
+            }
+            app::RecordOptions to_write;
+            to_write.content_dir = options.content_dir;
+            to_write.scene = recording.scene;
+            to_write.groups = record_groups;
+            to_write.frame_seconds = 1.0 / 45.0;
+            return app::WriteRecordedHints(recording.recorder, recording.run, to_write, std::cout, std::cerr);
+        }
         std::cerr << "lodestone: no display to open a window on (" << reason
                   << "); playing the headless demo\n";
     }

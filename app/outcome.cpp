@@ -31,7 +31,7 @@ bool LevelEnded() {
     return CurrentOutcome().state != "running";
 }
 
-std::string OutcomeLine(std::string_view scene, std::int64_t frames) {
+std::string OutcomeLine(std::string_view scene, std::int64_t frames, int hint) {
     const LevelOutcome o = CurrentOutcome();
     // Scene names are plain file names; quotes and backslashes are escaped all the same.
     std::string name;
@@ -39,9 +39,12 @@ std::string OutcomeLine(std::string_view scene, std::int64_t frames) {
         if (c == '"' || c == '\\') name += '\\';
         name += c;
     }
+    const std::string hint_member = hint <= 0      ? std::string()
+                                    : hint >= 1000 ? std::string(R"(,"hint":"all")")
+                                                   : fmt::format(R"(,"hint":{})", hint);
     return fmt::format(
-        R"({{"scene":"{}","frames":{},"state":"{}","stars":{},"ball":[{:.3f},{:.3f}],"magnet":[{:.3f},{:.3f}]}})",
-        name, frames, o.state, o.stars, o.ball.x, o.ball.y, o.magnet.x, o.magnet.y);
+        R"({{"scene":"{}","frames":{},"state":"{}","stars":{},"ball":[{:.3f},{:.3f}],"magnet":[{:.3f},{:.3f}]{}}})",
+        name, frames, o.state, o.stars, o.ball.x, o.ball.y, o.magnet.x, o.magnet.y, hint_member);
 }
 
 }  // namespace app

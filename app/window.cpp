@@ -13,6 +13,7 @@
 #include "app/content.hpp"
 #include "app/demo.hpp"
 #include "app/outcome.hpp"
+#include "engine/audio/sdl/sdl_audio.hpp"
 #include "engine/camera/camera.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/input/touch_input.hpp"
@@ -22,6 +23,7 @@
 #include "engine/render/sdl/text.hpp"
 #include "engine/sceneio/scene_manager.hpp"
 #include "engine/ui/touches.hpp"
+#include "game/ball/roll_the_ball.hpp"
 
 namespace app {
 namespace {
@@ -103,7 +105,13 @@ class StatusFile {
         width_ = w;
         height_ = h;
         for (const std::string& name : loaded_) Line(fmt::format("loaded {} {}", name, frames));
+        if (!loaded_.empty()) ended_ = false;
         loaded_.clear();
+        if (!ended_ && LevelEnded()) {
+            const LevelOutcome outcome = CurrentOutcome();
+            Line(fmt::format("ended {} {} {}", outcome.state, outcome.stars, frames));
+            ended_ = true;
+        }
         for (; downs_ < touches.downs; ++downs_) Line(fmt::format("down {}", frames));
         for (; ups_ < touches.ups; ++ups_) Line(fmt::format("up {}", frames));
         if (paused && !paused_) Line(fmt::format("paused {}", frames));
@@ -121,6 +129,7 @@ class StatusFile {
     std::int64_t downs_ = 0, ups_ = 0;
     int width_ = 0, height_ = 0;
     bool paused_ = false;
+    bool ended_ = false;  // the running level's end has been told
 };
 
 // A window point (SDL's window coordinates) on the camera's screen; nothing off the picture.
@@ -189,7 +198,13 @@ std::optional<int> RunWindow(const WindowOptions& options, std::ostream& out, st
         return std::nullopt;
     }
 
-    engine::Engine engine(std::make_unique<engine::RealClock>());
+    const auto make_clock = [&]() -> std::unique_ptr<engine::Clock> {
+        if (options.recording) return std::make_unique<engine::FixedClock>(kFrameSeconds);
+        return std::make_unique<engine::RealClock>();
+    };
+    engine::Engine engine(make_clock());
+    // The sound card before the first scene, so that its first sounds are heard.
+    engine::audio::sdl::OpenSoundCard(engine);
     // The window is the game's screen: a camera fitted to the screen takes its shape when the
     // scene loads (and again at each later load, after a resize).
     int ow = 1, oh = 1;
@@ -209,6 +224,29 @@ std::optional<int> RunWindow(const WindowOptions& options, std::ostream& out, st
     engine::sdl::TextPainter banner_text(sdl.renderer, engine::sdl::kDefaultFontPath);
 
     StatusFile status(options.status_file, engine::SceneManager::Of(engine));
+    // Recording: each level start begins again; frames after the level's end are not kept.
+    struct SceneLoads {
+        bool loaded = true;
+        void On(const std::string&) { loaded = true; }
+    } loads;
+    engine::SceneManager::Of(engine).SceneLoaded.Add(engine::Bind(&loads, &SceneLoads::On));
+    const auto record_frame = [&] {
+        WindowRecording* r = options.recording;
+        if (!r) return;
+        if (loads.loaded) {
+            loads.loaded = false;
+            r->scene =
+                game::RollTheBall::_CI ? engine::SceneManager::Of(engine).ActiveSceneName() : std::string();
+            r->recorder.Begin();
+            r->run = {};
+            return;
+        }
+        if (r->scene.empty() || (r->recorder.Frames() > 0 && r->run.outcome.state != "running")) return;
+        r->recorder.AfterFrame();
+        r->run.outcome = CurrentOutcome();
+        r->run.line = OutcomeLine(r->scene, r->recorder.Frames());
+    };
+    record_frame();
     PauseState pause;
     bool running = true;
     bool mouse_down = false;
@@ -299,6 +337,7 @@ std::optional<int> RunWindow(const WindowOptions& options, std::ostream& out, st
             engine.Frame();
             render.SetTarget(nullptr, 0, 0);
             ++frames;
+            record_frame();
             const double seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
             work_seconds += seconds;
             picture.frame_ms = static_cast<float>(seconds * 1000.0);
@@ -308,7 +347,7 @@ std::optional<int> RunWindow(const WindowOptions& options, std::ostream& out, st
             DrawPausedBanner(sdl.renderer, banner_text, picture.Picture());
             banner_text.EndFrame();
             // No time passes for the game while it is away: the first frame back is a short one.
-            engine.SetClock(std::make_unique<engine::RealClock>());
+            engine.SetClock(make_clock());
         }
         SDL_RenderPresent(sdl.renderer);
         status.Presented(frames, pause.Paused(), ran, ow, oh, touches);
@@ -321,6 +360,7 @@ std::optional<int> RunWindow(const WindowOptions& options, std::ostream& out, st
         std::this_thread::sleep_until(next_frame);
     }
 
+    engine::SceneManager::Of(engine).SceneLoaded.Remove(engine::Bind(&loads, &SceneLoads::On));
     // The game saves here, with the world still standing.
     engine.NotifyAppQuit();
     out << OutcomeLine(engine::SceneManager::Of(engine).ActiveSceneName(), frames) << std::endl;

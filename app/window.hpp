@@ -17,7 +17,17 @@
 #include <optional>
 #include <string>
 
+#include "app/hint_recorder.hpp"
+#include "app/record_tool.hpp"
+
 namespace app {
+
+// A level recorded while a person plays it in the window, to be written as its hints.
+struct WindowRecording {
+    std::string scene;  // the level played last (recorded from its last start); empty: none
+    HintRecorder recorder;
+    RecordedRun run;
+};
 
 struct WindowOptions {
     std::filesystem::path content_dir;
@@ -33,8 +43,13 @@ struct WindowOptions {
     //   playing FRAMES       the first frame after a pause has run
     //   loaded SCENE FRAMES  a scene finished loading in the last frame
     //   down FRAMES, up FRAMES  the finger went down or came up in the last frame
+    //   ended STATE STARS FRAMES  the running level was won or lost ("won" or "died")
     // FRAMES counts the frames the game has run so far.
     std::filesystem::path status_file;
+    // When set, the game runs on the fixed clock (a frame is 1/45 s of game time, as the hint
+    // player replays it) and the level played last is recorded here, from its last start to its
+    // end or the quit.
+    WindowRecording* recording = nullptr;
 };
 
 // Plays in a window until it is closed. Nothing when no display can be opened (nothing was

@@ -4,6 +4,7 @@
 // reads a scene file (a program that links the game calls game::RegisterGameTypes() instead,
 // which calls this). How a type is declared and registered: engine/reflect/type_registry.hpp.
 
+#include "engine/audio/register_types.hpp"
 #include "engine/camera/register_types.hpp"
 #include "engine/particles/register_types.hpp"
 #include "engine/physics/register_types.hpp"
@@ -22,6 +23,7 @@ inline void RegisterEngineTypes() {
         camera::RegisterTypes();
         RegisterRenderTypes();
         ui::RegisterTypes();
+        audio::RegisterTypes();
         return true;
     }();
 }

@@ -9,10 +9,12 @@
 #include "engine/register_types.hpp"
 #include "game/adcontrol/register_types.hpp"
 #include "game/ads/register_types.hpp"
+#include "game/audio/register_types.hpp"
 #include "game/ball/register_types.hpp"
 #include "game/demo/register_types.hpp"
 #include "game/effects/register_types.hpp"
 #include "game/elements/register_types.hpp"
+#include "game/hints/register_types.hpp"
 #include "game/menu/register_types.hpp"
 #include "game/progress/register_types.hpp"
 #include "game/screen/register_types.hpp"
@@ -40,7 +42,9 @@ inline void RegisterGameTypes() {
         RegisterElementsTypes();
         RegisterShellTypes();
         RegisterDemoTypes();
+        RegisterHintsTypes();
         RegisterEffectsTypes();
+        RegisterAudioTypes();
         return true;
     }();
 }

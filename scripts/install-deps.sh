@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Lodestone builds and tests with. Quick and silent when
 # everything is already there, so every command in the README can call it first.
-# SDL2 (with its text and picture libraries) draws the window; Xvfb and xdotool let the
+# SDL2 (with its text and picture libraries) draws the window and SDL2_mixer plays its sound;
+# libvorbis reads the sound files and sox (scripts/make-sounds.sh) makes them; Xvfb and xdotool let the
 # window tests play the game as a person would on a machine without a display.
 # With --fuzz it also installs clang 14 and its libFuzzer runtime, for the fuzz preset.
 set -euo pipefail
@@ -12,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libbox2d-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev fonts-dejavu-core
+  libsdl2-mixer-dev libvorbis-dev sox libsox-fmt-base
   xvfb xdotool
 )
 if [ "${1:-}" = "--fuzz" ]; then

@@ -70,8 +70,8 @@ AdController::~AdController() {
     inbox_->Close();
 }
 
-void AdController::SetHintReward(HintReward reward) {
-    g_hint_reward = reward;
+AdController::HintReward AdController::SetHintReward(HintReward reward) {
+    return std::exchange(g_hint_reward, reward);
 }
 
 void AdController::ResetStatics() {

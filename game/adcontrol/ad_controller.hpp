@@ -77,7 +77,8 @@ class AdController : public AdManager {
     // What a watched video pays: one more unlocked hint for the level by index. The hint budget
     // installs it; without it a reward only saves the game (and says so in the log).
     using HintReward = void (*)(int LvlIndex);
-    static void SetHintReward(HintReward reward);
+    // Returns the pay-out installed before, so that a stand-in can put it back.
+    static HintReward SetHintReward(HintReward reward);
 
     // No controller and no cache, as at program start (part of the game's statics reset).
     static void ResetStatics();

@@ -28,6 +28,7 @@
 #include "game/shared/game_settings.hpp"
 #include "game/shared/msg_box.hpp"
 #include "game/shared/my_text.hpp"
+#include "game/shared/sound_calls.hpp"
 
 namespace game {
 
@@ -491,7 +492,7 @@ void STS::Sound(SoundEffs sef) {
             break;
     }
     if (!clip) return;
-    // AudioManager::_CI->PlayDelayed(clip, 0) plays it once the sound registry lands.
+    SoundCalls::PlayDelayed(clip, 0);
 }
 
 void STS::Check5SS(float /*DeltaTime*/) {

@@ -35,7 +35,7 @@ TEST(DemoLevels, LevelScenesComeInLevelOrderWithoutTheMenu) {
     EXPECT_EQ(app::StartScene(fs::path(LODESTONE_TEST_DATA_DIR) / "nothing-here"), "Demo");
 }
 
-TEST_F(DemoRun, PlaysEachLevelWithASolutionAndLeavesTwoPictures) {
+TEST_F(DemoRun, PlaysEachLevelWithHintsAndLeavesTwoPictures) {
     app::DemoOptions o;
     o.content_dir = kDemoContent;
     o.shots_dir = dir_ / "shots";
@@ -43,7 +43,7 @@ TEST_F(DemoRun, PlaysEachLevelWithASolutionAndLeavesTwoPictures) {
     o.height = 160;
     std::ostringstream out, err;
     ASSERT_EQ(app::RunDemo(o, out, err), 0) << err.str();
-    // Lvl1 only: Lvl2 has no solution and the menu is not a level.
+    // Lvl1 only: Lvl2 has no hints and the menu is not a level.
     const std::string lines = out.str();
     EXPECT_EQ(lines.find("\"scene\":\"Lvl0\""), std::string::npos) << lines;
     EXPECT_EQ(lines.find("\"scene\":\"Lvl2\""), std::string::npos) << lines;
@@ -62,7 +62,6 @@ TEST_F(DemoRun, PlaysEachLevelWithASolutionAndLeavesTwoPictures) {
 
 TEST_F(DemoRun, ShippedLevelsAreWonAndThePlayersProgressIsLeftAlone) {
     const fs::path content = LODESTONE_TEST_CONTENT_DIR;
-    if (app::SolutionFile(content, "Lvl1").empty()) GTEST_SKIP() << "no recorded solution for Lvl1 yet";
     const engine::ScopedPersistentDataPath player((dir_ / "player").string());
     app::DemoOptions o;
     o.content_dir = content;
@@ -73,17 +72,24 @@ TEST_F(DemoRun, ShippedLevelsAreWonAndThePlayersProgressIsLeftAlone) {
     EXPECT_EQ(app::RunDemo(o, out, err), 0) << err.str();
     EXPECT_NE(out.str().find(R"("scene":"Lvl1","frames")"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find(R"("state":"won")"), std::string::npos) << out.str();
+    // Every shipped level, each won through its hints.
+    const std::string lines = out.str();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'),
+              static_cast<std::ptrdiff_t>(app::LevelScenes(content).size()))
+        << lines;
+    EXPECT_EQ(lines.find(R"("state":"running")"), std::string::npos) << lines;
+    EXPECT_NE(lines.find(R"(,"hint":"all"})"), std::string::npos) << lines;
     // Whatever the demo won is saved beside its pictures, never over the player's save.
     EXPECT_FALSE(fs::exists(dir_ / "player" / "SF_1.df"));
 }
 
-TEST_F(DemoRun, ContentWithoutSolutionsIsAClearRefusal) {
+TEST_F(DemoRun, ContentWithoutHintsIsAClearRefusal) {
     app::DemoOptions o;
     o.content_dir = fs::path(LODESTONE_TEST_DATA_DIR) / "levels";
     o.shots_dir = dir_;
     std::ostringstream out, err;
     EXPECT_EQ(app::RunDemo(o, out, err), 1);
-    EXPECT_NE(err.str().find("touch script"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("has hints to play"), std::string::npos) << err.str();
     EXPECT_TRUE(out.str().empty());
 }
 

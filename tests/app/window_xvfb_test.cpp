@@ -28,9 +28,11 @@
 #include <vector>
 
 #include "app/content.hpp"
+#include "app/headless.hpp"
 #include "app/outcome.hpp"
 #include "engine/camera/camera.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/platform/data_dir.hpp"
 #include "engine/render/sdl/picture.hpp"
 #include "engine/sceneio/scene_manager.hpp"
 
@@ -204,12 +206,14 @@ class WindowUnderXvfb : public ::testing::Test {
         ASSERT_FALSE(number.empty()) << "Xvfb did not start within 10 s";
         display_ = "DISPLAY=:" + number;
 
-        ASSERT_TRUE(game_.Start(
-            {LODESTONE_GAME_BINARY, "--content", content_.string(), "--scene", scene_, "--window",
-             window_size_, "--screenshot", (dir_ / "after.png").string(), "--status", status_file_.string()},
-            // In the sanitizer build: the display libraries keep a little
-            // memory to the end, which is theirs to free, not the game's.
-            {display_, "ASAN_OPTIONS=detect_leaks=0"}, dir_ / "out.txt"));
+        std::vector<std::string> argv{LODESTONE_GAME_BINARY, "--content", content_.string(), "--scene", scene_,
+                                      "--window", window_size_, "--screenshot", (dir_ / "after.png").string(),
+                                      "--status", status_file_.string()};
+        argv.insert(argv.end(), extra_args_.begin(), extra_args_.end());
+        ASSERT_TRUE(game_.Start(argv,
+                                // In the sanitizer build: the display libraries keep a little
+                                // memory to the end, which is theirs to free, not the game's.
+                                {display_, "ASAN_OPTIONS=detect_leaks=0"}, dir_ / "out.txt"));
         // The first picture on the screen: the window is the one the game keeps (a renderer
         // may have made it anew) and it is mapped.
         ASSERT_TRUE(WaitForStatus("drawn ", 30s)) << "the game drew no frame within 30 s";
@@ -299,6 +303,7 @@ class WindowUnderXvfb : public ::testing::Test {
     fs::path content_ = LODESTONE_TEST_CONTENT_DIR;
     std::string scene_ = "Lvl1";
     std::string window_size_ = "450x800";
+    std::vector<std::string> extra_args_;  // more of the game's command line
     fs::path xdotool_;
     std::optional<LevelStart> start_;
     Child server_;
@@ -370,6 +375,42 @@ TEST_F(WindowUnderXvfb, EscapeHoldsTheGameUntilPressedAgain) {
     std::smatch m;
     ASSERT_TRUE(std::regex_search(printed, m, frames_field)) << printed;
     EXPECT_GE(std::stoi(m[1]), FramesOf(*playing)) << printed;
+}
+
+// With --record-hints the level played last is written as its hints when the game quits, and a
+// replay of those hints through the hint player moves the ball as the player did.
+class WindowRecordingHints : public WindowUnderXvfb {
+  protected:
+    WindowRecordingHints() {
+        fs::create_directories(dir_);
+        fs::copy(LODESTONE_TEST_CONTENT_DIR, dir_ / "content", fs::copy_options::recursive);
+        content_ = dir_ / "content";
+        extra_args_ = {"--record-hints", "--record-groups", "2"};
+    }
+};
+
+TEST_F(WindowRecordingHints, APlayedLevelBecomesItsHints) {
+    const std::string before = Contents(content_ / "scenes" / "Lvl1.json");
+    ASSERT_TRUE(DragTheMagnet()) << xdotool_error_;
+    const std::string printed = Quit();
+    ASSERT_NE(printed.find("wrote the hints into"), std::string::npos) << printed;
+    const std::string after = Contents(content_ / "scenes" / "Lvl1.json");
+    EXPECT_NE(after, before);
+    const std::optional<engine::Vec2> played = BallInOutcome(printed);
+    ASSERT_TRUE(played.has_value()) << printed;
+
+    app::HeadlessOptions o;
+    o.content_dir = content_;
+    o.scene = "Lvl1";
+    o.frames = 45 * 10;
+    o.hint = 1000;
+    std::ostringstream out, err;
+    const engine::ScopedPersistentDataPath data((dir_ / "replay-data").string());
+    ASSERT_EQ(app::RunHeadless(o, out, err), 0) << err.str();
+    const std::optional<engine::Vec2> replayed = BallInOutcome(out.str());
+    ASSERT_TRUE(replayed.has_value()) << out.str();
+    EXPECT_GT(glm::length(*played - start_->ball), 0.5f) << "the drag moved the ball";
+    EXPECT_LT(glm::length(*replayed - *played), 0.05f) << out.str() << "\nplayed:\n" << printed;
 }
 
 // The screen fitting fixture (tests/data/screen) in a landscape window: its camera takes the

@@ -45,6 +45,7 @@ const std::vector<std::vector<std::string>> kTypesByFolder = {
     {"DemoSpinner", "DemoTicker", "DemoBlinker"},
     {"LaserTrap", "DeadTrap", "StarPickUp", "Teleporter", "ConveyBelt", "Instantiate_CP", "MagnetBox",
      "BigMagnet", "MagnetTrap", "AddSpring", "UvSpring"},
+    {"ClassHint_CP", "HintManager"},
     {"STS", "LevelControl"},
     {"ConstrainCamera", "ConstrainCameraAnchor"},
     {"MyContTime"},
@@ -56,6 +57,9 @@ const std::vector<std::vector<std::string>> kTypesByFolder = {
     {"RotateParticle", "RotateParticleBySpeed", "UvLaser", "SetUv", "SetParticleLife", "MyLinePainterV2",
      "ElectricParticle", "OnParticlesDiesCollides", "ResetParticleOnEnable"},
     {"AdManager"},
+    // engine/audio, game/audio
+    {"AudioSource"},
+    {"AudioManager", "AudioPlayer", "PlayAudioOnParticle", "MusicOnOff"},
 };
 const std::vector<std::vector<std::string>> kEnumsByFolder = {
     // engine/physics, engine/particles, engine/render, engine/ui; game/ball, game/progress,
@@ -71,6 +75,8 @@ const std::vector<std::vector<std::string>> kEnumsByFolder = {
     {"MyContTime.UpdateTime", "MyContTime.UpdateType"},
     {"SetParticleLife.AttractMode", "MyLinePainterV2.LineAlignmentMine", "LineTextureMode",
      "MyVectors.RandomVectorMode"},
+    // game/audio
+    {"SoundsGroup", "AudioManager.Jobs", "AudioPlayer.LevelPlayingMode"},
 };
 
 std::vector<std::string> Sorted(const std::vector<std::vector<std::string>>& by_folder) {

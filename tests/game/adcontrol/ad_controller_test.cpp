@@ -55,12 +55,13 @@ class AdCaller : public engine::Component {
 
 class AdControl : public ::testing::Test {
   protected:
+    AdController::HintReward previous_reward_ = nullptr;  // the game's own, put back after each test
     AdControl()
         : dir_(fs::temp_directory_path() / ("lodestone-ads-" + std::to_string(::getpid()) + "-" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name())),
           data_path_((fs::remove_all(dir_), fs::create_directories(dir_), dir_.string())) {
         g_hints_granted.clear();
-        AdController::SetHintReward(&RecordHint);
+        previous_reward_ = AdController::SetHintReward(&RecordHint);
         config_.LoadLatency = 0.5;
         config_.VideoSeconds = 2;
         config_.InterstitialSeconds = 1;
@@ -68,7 +69,7 @@ class AdControl : public ::testing::Test {
     }
     ~AdControl() override {
         engine_.reset();
-        AdController::SetHintReward(nullptr);
+        AdController::SetHintReward(previous_reward_);
         fs::remove_all(dir_);
     }
 
