@@ -10,6 +10,7 @@
 #include "engine/physics/register_types.hpp"
 #include "engine/reflect/register_types.hpp"
 #include "engine/render/register_types.hpp"
+#include "engine/tween/register_types.hpp"
 #include "engine/ui/register_types.hpp"
 
 namespace engine {
@@ -24,6 +25,7 @@ inline void RegisterEngineTypes() {
         RegisterRenderTypes();
         ui::RegisterTypes();
         audio::RegisterTypes();
+        tween::RegisterTypes();
         return true;
     }();
 }

@@ -15,6 +15,7 @@
 #include "game/effects/register_types.hpp"
 #include "game/elements/register_types.hpp"
 #include "game/hints/register_types.hpp"
+#include "game/events/register_types.hpp"
 #include "game/menu/register_types.hpp"
 #include "game/progress/register_types.hpp"
 #include "game/screen/register_types.hpp"
@@ -43,6 +44,7 @@ inline void RegisterGameTypes() {
         RegisterShellTypes();
         RegisterDemoTypes();
         RegisterHintsTypes();
+        RegisterEventsTypes();
         RegisterEffectsTypes();
         RegisterAudioTypes();
         return true;

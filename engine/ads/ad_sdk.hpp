@@ -84,6 +84,10 @@ class AdSdk {
     virtual std::shared_ptr<Interstitial> CreateInterstitial(const std::string& ad_unit_id) = 0;
     // The same object for the whole run.
     virtual RewardedVideo& Rewarded() = 0;
+    // The game's sound switch reaches the ads too: muted ads play no sound, and their volume
+    // follows the game's (1 or 0).
+    virtual void SetAppMuted(bool muted) = 0;
+    virtual void SetAppVolume(float volume) = 0;
 };
 
 }  // namespace engine::ads

@@ -19,6 +19,7 @@
 // A player who leaves the game through an interstitial comes back to it closed; a video they
 // leave through plays on and pays at its end as usual.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -67,6 +68,11 @@ class SimulatedAdNetwork : public AdSdk {
     std::string AppId() const;
     std::shared_ptr<Interstitial> CreateInterstitial(const std::string& ad_unit_id) override;
     RewardedVideo& Rewarded() override;
+    // The house ads are silent; the network keeps what it was told for the game to read back.
+    void SetAppMuted(bool muted) override { muted_ = muted; }
+    void SetAppVolume(float volume) override { volume_ = volume; }
+    bool AppMuted() const { return muted_; }
+    float AppVolume() const { return volume_; }
 
     // Moves the network's clock on to `seconds` (it never goes back) and returns once every
     // callback due by then has been delivered, or after a second at most (logged).
@@ -88,6 +94,8 @@ class SimulatedAdNetwork : public AdSdk {
   private:
     std::shared_ptr<Core> core_;
     std::unique_ptr<RewardedVideo> rewarded_;
+    std::atomic<bool> muted_{false};
+    std::atomic<float> volume_{1.0f};
 };
 
 }  // namespace engine::ads

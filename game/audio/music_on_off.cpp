@@ -7,6 +7,7 @@
 #include "engine/core/game_object.hpp"
 #include "engine/reflect/type_registry.hpp"
 #include "engine/ui/button.hpp"
+#include "game/ads/ad_manager.hpp"
 #include "game/progress/sts.hpp"
 #include "game/progress/values_to_save.hpp"
 
@@ -37,7 +38,9 @@ void MusicOnOff::OnClick() {
 void MusicOnOff::DoNow(bool PlayMusic) {
     if (engine::GameObject* mark = BanMark.Get()) mark->SetActive(!PlayMusic);
     try {
-        if (MuteAdsSound) MuteAdsSound(!PlayMusic);
+        engine::ads::AdSdk& ads = RunningAdSdk();
+        ads.SetAppMuted(!PlayMusic);
+        ads.SetAppVolume(PlayMusic ? 1.0f : 0.0f);
     } catch (const std::exception&) {
         // the ads' sound is the SDK's business; the game's goes on either way
     }
@@ -56,7 +59,6 @@ void DeclareMusicOnOff(engine::TypeBuilder<MusicOnOff>& t) {
 }  // namespace
 
 void RegisterMusicOnOffTypes() {
-    engine::Engine::AddStaticsReset(&MusicOnOff::ResetStatics);
     engine::RegisterComponent<MusicOnOff>("MusicOnOff", &DeclareMusicOnOff);
 }
 

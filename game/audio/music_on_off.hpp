@@ -22,16 +22,9 @@ class MusicOnOff : public engine::Component {
     // Flips the save record's Music flag and applies it (also bound to a Button beside it).
     void OnClick();
 
-    // Mutes (true) or unmutes the advertising SDK's sound; set by the ad controller. A failure
-    // inside it is caught and ignored.
-    using MuteAdsFn = void (*)(bool mute);
-    static inline MuteAdsFn MuteAdsSound = nullptr;
-
     void Start() override;
     void OnEnable() override;
     void OnDisable() override;
-
-    static void ResetStatics() { MuteAdsSound = nullptr; }
 };
 
 void RegisterMusicOnOffTypes();

@@ -38,14 +38,17 @@ const std::vector<std::vector<std::string>> kTypesByFolder = {
     {"Renderer", "SpriteRenderer", "LineRenderer"},
     {"Label", "UISprite", "TweenColor", "TweenRotation", "UICamera", "WidgetCollider", "Button",
      "GridLayout"},
-    // game/ads, game/ball, game/demo, game/elements, game/progress, game/screen, game/timing, game/ui,
-    // game/adcontrol
+    {"TweenPath", "PathMover", "Animator"},
+    // game/ads, game/ball, game/demo, game/elements, game/events, game/progress, game/screen,
+    // game/timing, game/ui, game/adcontrol
     {"MyNetwork"},
     {"StaticValues", "LevelProperties", "RollTheBall", "BallTrigger", "ObstacleDetector", "BtnActives"},
     {"DemoSpinner", "DemoTicker", "DemoBlinker"},
     {"LaserTrap", "DeadTrap", "StarPickUp", "Teleporter", "ConveyBelt", "Instantiate_CP", "MagnetBox",
      "BigMagnet", "MagnetTrap", "AddSpring", "UvSpring"},
     {"ClassHint_CP", "HintManager"},
+    {"EventRunner", "EventOperations", "SendMessageToGrandChildrens", "Disabler", "SetTag", "SetScaleTo1",
+     "TimelineTools", "LookAtObject", "FollowTweenPath"},
     {"STS", "LevelControl"},
     {"ConstrainCamera", "ConstrainCameraAnchor"},
     {"MyContTime"},
@@ -62,13 +65,15 @@ const std::vector<std::vector<std::string>> kTypesByFolder = {
     {"AudioManager", "AudioPlayer", "PlayAudioOnParticle", "MusicOnOff"},
 };
 const std::vector<std::vector<std::string>> kEnumsByFolder = {
-    // engine/physics, engine/particles, engine/render, engine/ui; game/ball, game/progress,
-    // game/screen, game/shared, game/timing, game/effects
+    // engine/physics, engine/particles, engine/render, engine/ui, engine/tween; game/ball,
+    // game/events, game/progress, game/screen, game/shared, game/timing, game/effects
     {"engine.physics.RigidbodyType2D"},
     {"ParticleSystem.Scaling", "ParticleSystem.Shape", "ParticleSystem.Space", "ParticleSystem.SpeedMode"},
     {"engine.SpriteShape"},
     {"engine.ui.TextAlignment", "engine.ui.TweenStyle"},
+    {"engine.TweenEase", "engine.TweenLoop", "engine.Animator.UpdateMode", "engine.Animator.CullingMode"},
     {"StaticValues.BallSpeedMode", "BtnActivesAbilities", "RollTheBall.DieMethod"},
+    {"EventOperations.EventsKind", "TimelineToolsObject.Action"},
     {"STS.SoundEffs"},
     {"ConstrainCamera.Constraint", "ConstrainCameraAnchor.AnchorType"},
     {"MyMath.EaseType"},

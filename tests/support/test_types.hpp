@@ -11,6 +11,7 @@ void RegisterSceneFileTestTypes();
 void RegisterSceneIncludeTestTypes();
 void RegisterSceneManagerTestTypes();
 void RegisterMyUtilitiesTestTypes();
+void RegisterEventsTestTypes();
 
 // All of them; the test program's main calls it after game::RegisterGameTypes(). Only the first
 // call does anything.
@@ -22,6 +23,7 @@ inline void RegisterTestTypes() {
         RegisterSceneIncludeTestTypes();
         RegisterSceneManagerTestTypes();
         RegisterMyUtilitiesTestTypes();
+        RegisterEventsTestTypes();
         return true;
     }();
 }

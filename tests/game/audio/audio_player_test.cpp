@@ -252,9 +252,6 @@ TEST_F(SoundPlayers, AParticleSoundPlaysOncePerBurstAndReArmsWhenAllHaveDied) {
 TEST_F(SoundPlayers, TheSoundSwitchSilencesEverythingAndFlipsTheSavedFlag) {
     game::STS::InitializeValuesToSave();
     game::STS::Record()->Music = false;
-    static int mutes = 0, unmutes = 0;
-    mutes = unmutes = 0;
-    game::MusicOnOff::MuteAdsSound = [](bool mute) { ++(mute ? mutes : unmutes); };
     auto detached = engine::GameObject::CreateDetached("Switch");
     auto& mark = detached->AttachChild(engine::GameObject::CreateDetached("Ban"));
     detached->AddComponent<engine::ui::WidgetCollider>();
@@ -265,12 +262,16 @@ TEST_F(SoundPlayers, TheSoundSwitchSilencesEverythingAndFlipsTheSavedFlag) {
     auto& audio = engine::audio::AudioSystem::Of(engine_);
     EXPECT_EQ(audio.MasterVolume(), 0) << "silent from the first frame";
     EXPECT_TRUE(mark.ActiveSelf());
-    EXPECT_EQ(mutes, 1);
+    // The ads follow the switch.
+    auto& ads = engine::ads::AdsModule::Of(engine_).Network();
+    EXPECT_TRUE(ads.AppMuted());
+    EXPECT_EQ(ads.AppVolume(), 0);
     button.Click();
     EXPECT_TRUE(game::STS::Record()->Music);
     EXPECT_EQ(audio.MasterVolume(), 1);
     EXPECT_FALSE(mark.ActiveSelf());
-    EXPECT_EQ(unmutes, 1);
+    EXPECT_FALSE(ads.AppMuted());
+    EXPECT_EQ(ads.AppVolume(), 1);
 }
 
 }  // namespace
