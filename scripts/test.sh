@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Checks that includes point down the floors of the code, then builds and runs the whole test
 # suite twice: in the default build and under AddressSanitizer + UndefinedBehaviorSanitizer.
+# Then the browser build and its test in headless chromium (scripts/test-web.sh).
 # Exits non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh --web
 # The floors of the code first: a back-arrow fails before anything is built.
 echo "== layers"
 scripts/check-layers.sh
@@ -20,3 +21,6 @@ for preset in default asan; do
   echo "== $preset tests"
   ctest --preset "$preset" -j "$jobs"
 done
+# The browser last: it compares the page with the default build's pictures.
+echo "== web"
+LODESTONE_JOBS=$jobs scripts/test-web.sh
