@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks that includes point down the floors of the code, then builds and runs the whole test
-# suite twice: in the default build and under AddressSanitizer + UndefinedBehaviorSanitizer.
+# suite twice: in the default build and under AddressSanitizer + UndefinedBehaviorSanitizer,
+# and after the default build's tests checks every level with `lodestone check`.
 # Exits non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,4 +20,10 @@ for preset in default asan; do
   cmake --build --preset "$preset" -j "$jobs" "${target[@]}"
   echo "== $preset tests"
   ctest --preset "$preset" -j "$jobs"
+  if [ "$preset" = default ]; then
+    # Every level of the content: its shell, its solution's stars against docs/levels.md, no
+    # win untouched, each hint alone.
+    echo "== levels"
+    build/default/app/lodestone check
+  fi
 done
