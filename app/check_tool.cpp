@@ -85,6 +85,15 @@ const engine::GameObject* FindNamed(const engine::Engine& engine, std::string_vi
     return found;
 }
 
+std::optional<std::pair<game::BtnActivesAbilities, std::string>> AbilityOfButton(std::string_view name) {
+    using A = game::BtnActivesAbilities;
+    if (name == "BtnX0") return std::pair{A::X0, std::string("X0")};
+    if (name == "BtnX2") return std::pair{A::X2, std::string("X2")};
+    if (name == "BtnaPassWall") return std::pair{A::PassWall, std::string("PassWall")};
+    if (name == "BtnBang") return std::pair{A::Bang, std::string("Bang")};
+    return std::nullopt;
+}
+
 std::string Trim(std::string_view s) {
     const auto begin = s.find_first_not_of(" \t\r");
     if (begin == std::string_view::npos) return {};
@@ -168,9 +177,12 @@ void CheckStructure(const engine::Engine& engine, const std::string& scene,
         ForEachObject(*root, [&](const engine::GameObject& o) {
             const game::BtnActives* button = o.GetComponent<game::BtnActives>();
             if (!button || !properties) return;
-            const std::int16_t* budget = properties->Budget(button->ThisAbil);
+            // By its name, as the button takes its ability: a button never woken has not read it.
+            const auto ability = AbilityOfButton(o.Name());
+            if (!ability) return;
+            const std::int16_t* budget = properties->Budget(ability->first);
             if (!budget) return;
-            const std::string field = o.Name() == "BtnaPassWall" ? "PassWall" : o.Name().substr(3);
+            const std::string field = ability->second;
             if (*budget <= 0) {
                 if (o.ActiveInHierarchy())
                     failures.push_back(fmt::format("{} shows where LevelProperties.{} is {} (no uses)",

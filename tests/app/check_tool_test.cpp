@@ -100,6 +100,7 @@ TEST_F(CheckTool, EachFixtureFailsItsOwnCheckAndTheRunGoesOn) {
         {"Lvl5", "FAIL", "the solution wins 3 stars where the plan says 2"},
         {"Lvl6", "FAIL", "Lvl6.json: parse error at line 3"},
         {"Lvl7", " ok ", "no par in the plan: it wins 3"},
+        {"Lvl8", "FAIL", "Abilities/BtnX2 shows nothing where LevelProperties.X2 is 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);
@@ -108,9 +109,10 @@ TEST_F(CheckTool, EachFixtureFailsItsOwnCheckAndTheRunGoesOn) {
         EXPECT_NE(line.find(c.verdict), std::string::npos) << line;
         EXPECT_NE(line.find(c.says), std::string::npos) << line;
     }
-    // A level fails for its own fault only: the sound one after the broken file says nothing else.
+    // A level fails for its own fault only.
     EXPECT_EQ(LineOf(out, "Lvl2").find("Hints"), std::string::npos);
-    EXPECT_NE(out.find("8 levels checked, 2 passed, 6 failed; 8 of 47 levels in the content"),
+    EXPECT_EQ(LineOf(out, "Lvl3").find("shell"), std::string::npos);
+    EXPECT_NE(out.find("9 levels checked, 2 passed, 7 failed; 9 of 47 levels in the content"),
               std::string::npos)
         << out;
 }
