@@ -5,7 +5,7 @@
 #     of engine/ or of game/ include each other around a loop (the loop is printed),
 #   - engine/ includes from game/ or app/, or game/ from app/,
 #   - a library's headers are included outside the folder that wraps it: Box2D only in
-#     engine/physics/, SDL only in engine/render/sdl/, engine/audio/sdl/ and app/window.cpp, the JSON library
+#     engine/physics/, SDL only in engine/render/sdl/, engine/audio/sdl/ and app/window_game.cpp, the JSON library
 #     only in engine/sceneio/.
 #
 # Usage: scripts/check-layers.sh [ROOT]   (ROOT: the checkout, by default the one holding this
@@ -20,7 +20,7 @@ order=scripts/layers.txt
 # Where each library may be included: path prefixes, separated by spaces. The sound card
 # backend (SDL_mixer) sits with SDL.
 box2d_home="engine/physics/"
-sdl_home="engine/render/sdl/ engine/audio/sdl/ app/window.cpp"
+sdl_home="engine/render/sdl/ engine/audio/sdl/ app/window_game.cpp"
 nlohmann_home="engine/sceneio/"
 
 dirs=

@@ -5,6 +5,8 @@
 # libvorbis reads the sound files and sox (scripts/make-sounds.sh) makes them; Xvfb and xdotool let the
 # window tests play the game as a person would on a machine without a display.
 # With --fuzz it also installs clang 14 and its libFuzzer runtime, for the fuzz preset.
+# With --web it also installs what the browser build and its test need: emscripten, the tools
+# that fetch Debian's sources of the web libraries, chromium, and node with npm.
 set -euo pipefail
 
 packages=(
@@ -16,9 +18,17 @@ packages=(
   libsdl2-mixer-dev libvorbis-dev sox libsox-fmt-base
   xvfb xdotool
 )
-if [ "${1:-}" = "--fuzz" ]; then
-  packages+=(clang-14 libclang-rt-14-dev)
-fi
+for arg in "$@"; do
+  case "$arg" in
+    --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
+    --web)
+      packages+=(emscripten dpkg-dev chromium)
+      # A node of another origin will do as well as Debian's.
+      command -v node >/dev/null || packages+=(nodejs)
+      command -v npm >/dev/null || packages+=(npm)
+      ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

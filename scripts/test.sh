@@ -2,10 +2,11 @@
 # Checks that includes point down the floors of the code, then builds and runs the whole test
 # suite twice: in the default build and under AddressSanitizer + UndefinedBehaviorSanitizer,
 # and after the default build's tests checks every level with `lodestone check`.
+# Then the browser build and its test in headless chromium (scripts/test-web.sh).
 # Exits non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh --web
 # The floors of the code first: a back-arrow fails before anything is built.
 echo "== layers"
 scripts/check-layers.sh
@@ -27,3 +28,6 @@ for preset in default asan; do
     build/default/app/lodestone check
   fi
 done
+# The browser last: it compares the page with the default build's pictures.
+echo "== web"
+LODESTONE_JOBS=$jobs scripts/test-web.sh

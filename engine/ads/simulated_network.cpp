@@ -79,6 +79,21 @@ struct SimulatedAdNetwork::Core {
         }
     }
 
+    // A page has no threads: there the answers that came due are delivered by AdvanceTo itself,
+    // on the main loop, one after another as the thread would. With the mutex held by `lock`.
+    void DeliverDueHere(std::unique_lock<std::mutex>& lock) {
+        while (!stop && DueWork()) {
+            std::function<void()> fn = std::move(queue.begin()->second);
+            due = queue.begin()->first.first;
+            queue.erase(queue.begin());
+            busy = true;
+            lock.unlock();
+            fn();
+            lock.lock();
+            busy = false;
+        }
+    }
+
     // --- the network's side; each takes the lock itself ------------------------------------------
 
     void StartLoad(const std::shared_ptr<Slot>& slot) {
@@ -295,7 +310,9 @@ SimulatedAdNetwork::SimulatedAdNetwork(const SimulatedAdConfig& config) : core_(
     core_->config = config;
     core_->rng.seed(config.Seed);
     rewarded_ = std::make_unique<SimRewarded>(core_);
+#ifndef __EMSCRIPTEN__
     core_->thread = std::thread([core = core_.get()] { core->Run(); });
+#endif
 }
 
 SimulatedAdNetwork::~SimulatedAdNetwork() {
@@ -306,7 +323,7 @@ SimulatedAdNetwork::~SimulatedAdNetwork() {
         core_->queue.clear();
     }
     core_->work.notify_all();
-    core_->thread.join();
+    if (core_->thread.joinable()) core_->thread.join();
 }
 
 void SimulatedAdNetwork::Configure(const SimulatedAdConfig& config) {
@@ -343,6 +360,10 @@ void SimulatedAdNetwork::AdvanceTo(double seconds) {
     std::unique_lock lock(core_->mutex);
     core_->now = std::max(core_->now, seconds);
     if (!core_->busy && !core_->DueWork()) return;  // the usual frame: nothing came due
+#ifdef __EMSCRIPTEN__
+    core_->DeliverDueHere(lock);
+    return;
+#endif
     core_->pumping = true;
     core_->work.notify_one();
     const bool done = core_->idle.wait_for(lock, std::chrono::seconds(1),

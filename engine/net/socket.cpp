@@ -58,6 +58,14 @@ int MillisecondsLeft(Deadline deadline) {
 
 ConnectResult Connect(std::string_view host_ipv4, std::uint16_t port, Deadline deadline, Socket& out,
                       std::string* error) {
+#ifdef __EMSCRIPTEN__
+    // A page has no sockets: the web compiler's stand-in would open a web socket to the host
+    // instead, which is not what any caller here asks for. No network, then.
+    (void)port;
+    (void)deadline;
+    (void)out;
+    return Fail(ConnectResult::Error, error, fmt::format("no network in the browser (for {})", host_ipv4));
+#endif
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
@@ -135,6 +143,10 @@ std::optional<std::string> ResolveHost(std::string_view name) {
     if (::inet_pton(AF_INET, host.c_str(), &numeric) == 1)
         return std::string(::inet_ntop(AF_INET, &numeric, text, sizeof text));
 
+#ifdef __EMSCRIPTEN__
+    // No name lookups in a page (the web compiler's resolver makes addresses up).
+    return std::nullopt;
+#endif
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;

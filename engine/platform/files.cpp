@@ -214,12 +214,30 @@ BytesResult ReadAllBytes(const fs::path& path) {
     return ReadAll<std::vector<std::uint8_t>>(path);
 }
 
+namespace {
+
+std::atomic<FileWriteObserver> g_write_observer{nullptr};
+
+WriteResult WriteAndTell(const fs::path& path, const char* data, std::size_t size) {
+    WriteResult result = WriteAtomically(path, data, size);
+    if (result.Ok()) {
+        if (FileWriteObserver observer = g_write_observer.load()) observer(path);
+    }
+    return result;
+}
+
+}  // namespace
+
+void SetFileWriteObserver(FileWriteObserver observer) {
+    g_write_observer.store(observer);
+}
+
 WriteResult WriteAllText(const fs::path& path, std::string_view text) {
-    return WriteAtomically(path, text.data(), text.size());
+    return WriteAndTell(path, text.data(), text.size());
 }
 
 WriteResult WriteAllBytes(const fs::path& path, std::span<const std::uint8_t> bytes) {
-    return WriteAtomically(path, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return WriteAndTell(path, reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 WriteResult AppendAllText(const fs::path& path, std::string_view text) {

@@ -68,6 +68,12 @@ struct WriteResult {
 [[nodiscard]] WriteResult WriteAllBytes(const std::filesystem::path& path,
                                         std::span<const std::uint8_t> bytes);
 
+// Told the path of each file that WriteAllText or WriteAllBytes has just put in place. The
+// browser keeps the page's files in a store of its own, which must be told after each write;
+// no observer by default. It may be called from any thread that writes.
+using FileWriteObserver = void (*)(const std::filesystem::path& path);
+void SetFileWriteObserver(FileWriteObserver observer);
+
 // Adds to the end of the file, creating it when missing. Not atomic and not flushed to the
 // disk: for logs, where losing the last lines in a crash is acceptable and rewriting the
 // whole file for every line is not.

@@ -60,6 +60,17 @@ struct FetchState {
     std::string error;  // the same
 };
 
+// Runs `work` on a thread of its own and leaves it. A page has no threads: there it runs at
+// once, on the main loop, and the network calls it makes answer at once (no network).
+template <class Work>
+void RunAside(Work work) {
+#ifdef __EMSCRIPTEN__
+    work();
+#else
+    std::thread(std::move(work)).detach();
+#endif
+}
+
 }  // namespace
 
 MyNetwork::Resolver& MyNetwork::NameResolver() {
@@ -119,7 +130,7 @@ bool MyNetwork::CheckNet(bool ForceCheckNow) {
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     name += ".com";
     try {
-        std::thread([state, resolver = NameResolver(), name] {
+        RunAside([state, resolver = NameResolver(), name] {
             {
                 const std::lock_guard lock(state->mutex);
                 state->Started = true;
@@ -137,7 +148,7 @@ bool MyNetwork::CheckNet(bool ForceCheckNow) {
                 state->Finished = true;
             }
             state->finished_changed.notify_all();
-        }).detach();
+        });
     } catch (const std::system_error& e) {
         engine::Log("MyNetwork: no worker for the lookup: {}", e.what());
     }
@@ -167,12 +178,12 @@ engine::Routine MyNetwork::checkInternetConnection(std::function<void(bool)> cal
     const std::string page = GameSettings::Get().ProbePage;
     const auto wait = PageWait;
     try {
-        std::thread([state, page, wait] {
+        RunAside([state, page, wait] {
             const auto response = engine::net::HttpGet(page, wait);
             state->ok = response.ok;
             state->error = response.error;
             state->done.store(true, std::memory_order_release);
-        }).detach();
+        });
     } catch (const std::system_error& e) {
         state->error = fmt::format("no worker for the fetch: {}", e.what());
         state->done.store(true, std::memory_order_release);

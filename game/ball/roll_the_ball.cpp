@@ -11,16 +11,17 @@
 #include "engine/core/time.hpp"
 #include "engine/particles/particle_system.hpp"
 #include "engine/physics/collider2d.hpp"
+#include "engine/physics/physics2d.hpp"
 #include "engine/physics/rigidbody2d.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/reflect/type_registry.hpp"
 #include "engine/render/renderers.hpp"
 #include "engine/ui/widgets.hpp"
 #include "game/ball/board_edges.hpp"
+#include "game/ball/hint_signals.hpp"
 #include "game/ball/level_properties.hpp"
 #include "game/ball/register_types.hpp"
 #include "game/ball/static_values.hpp"
-#include "game/ball/hint_signals.hpp"
 
 namespace game {
 
@@ -263,7 +264,8 @@ void RollTheBall::Update() {
     if (ThereIsForce) {
         // Pushes the magnet did not carry (it is not held, or the ball is in slow motion).
         TurnMovingParticle(ForeignForces);
-        if (Rigidbody2D* body = BallBody()) body->MovePosition(body->Position() + 6.0f * ForeignForces);
+        if (Rigidbody2D* body = BallBody())
+            body->MovePosition(body->Position() + StopAtWalls(body->Position(), 6.0f * ForeignForces));
         ThereIsForce = false;
         ForeignForces = {0, 0};
     }
@@ -300,7 +302,8 @@ void RollTheBall::MoveMagnet() {
     }
     if (glm::length(D) > 1e-5f) {
         if (Rigidbody2D* body = BallBody())
-            body->MovePosition(body->Position() + 6.0f * speed_factor * Vec2(D.x, D.y));
+            body->MovePosition(body->Position() +
+                               StopAtWalls(body->Position(), 6.0f * speed_factor * Vec2(D.x, D.y)));
         TurnMovingParticle(Vec2(D.x, D.y));
     }
     GetTransform().SetPosition(P);
@@ -331,6 +334,28 @@ void RollTheBall::TurnMovingParticle(Vec2 v) {
     // The holder's x axis points against the motion, so the trail streams behind the ball.
     const float angle = (v.x == 0 && v.y == 0) ? 0.0f : std::atan2(v.y, -v.x);
     MovingParticleTrans->GetTransform().SetRotation(glm::angleAxis(angle, Vec3(0, 0, -1)));
+}
+
+Vec2 RollTheBall::StopAtWalls(Vec2 from, Vec2 move) const {
+    // The ball is put where the magnet sends it, and the physics pushes it back out of what it
+    // lands in. A short step never carries its centre past the middle of a wall; a long one (a
+    // quick long drag, a weld giving way) would drop it on the far side, off the board even.
+    // Such a step ends where its centre line meets the first solid thing the ball collides with.
+    const float length = glm::length(move);
+    if (length <= kFreeStep || !ActualBall) return move;
+    const GameObject& ball = *ActualBall;
+    auto& physics = engine::physics::Install(engine::Engine::Current());
+    std::uint32_t solid = 0;
+    for (int layer = 0; layer < 32; ++layer)
+        if (!physics.GetIgnoreLayerCollision(ball.Layer(), layer)) solid |= 1u << layer;
+    const auto hit = physics.Raycast(from, move / length, length, engine::LayerMask(solid), false);
+    if (!hit) return move;
+    float radius = 0;
+    if (const auto* circle = ball.GetComponent<engine::physics::CircleCollider2D>()) {
+        const Vec3 scale = ball.GetTransform().LossyScale();
+        radius = circle->Radius * std::max(std::abs(scale.x), std::abs(scale.y));
+    }
+    return move * (std::max(0.0f, hit.Distance - radius) / length);
 }
 
 Rigidbody2D* RollTheBall::BallBody() const {

@@ -1,10 +1,11 @@
 #pragma once
 // RollTheBall: the magnet the player drags, and the hub of a level. While the magnet is pressed
 // it closes in on the finger at a limited rate inside the level's bounds and moves the goal ball
-// by six times its own displacement; level elements push the ball through OtherForce and kill it
-// through BallDied; the goal calls GoalReached. It also carries out the four abilities (speed
-// modes, pass-wall, the explosion) and announces the level's end and the ability state through
-// its two static events.
+// by six times its own displacement (a step longer than kFreeStep ends at the first solid thing
+// on its line, so a quick long drag never carries the ball through a wall); level elements push
+// the ball through OtherForce and kill it through BallDied; the goal calls GoalReached. It also
+// carries out the four abilities (speed modes, pass-wall, the explosion) and announces the
+// level's end and the ability state through its two static events.
 //
 // One per level scene. A scene file that leaves out a reference the controller needs (the ball
 // with its body, sprite and moving particle, the goal, the four bound markers each with an
@@ -150,6 +151,10 @@ class RollTheBall : public engine::Component {
     void ClampToBounds(engine::Vec3& P);
     void TurnMovingParticle(engine::Vec2 v);
     void MoveBallBy(engine::Vec2 displacement);
+    // Longer steps than this (world units in one frame) stop at the first solid thing in the way.
+    static constexpr float kFreeStep = 0.3f;
+    // `move` from `from`, cut short where a long one would carry the ball through a wall.
+    engine::Vec2 StopAtWalls(engine::Vec2 from, engine::Vec2 move) const;
     void GrowGoal();
     engine::Routine bang();
     engine::physics::Rigidbody2D* BallBody() const;

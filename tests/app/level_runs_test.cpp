@@ -82,6 +82,32 @@ TEST_F(LevelRuns, WithoutPassWallTheBarrierHoldsTheBall) {
     EXPECT_LT(ball_y, 0.8f) << "below the barrier at y = 1";
 }
 
+// A quick long drag sends the magnet to its bound in a frame or two, and the ball six times as
+// far: it stops at the wall in the way, neither jumping the barrier nor leaving the board.
+TEST_F(LevelRuns, AQuickLongDragStopsTheBallAtTheWallInItsWay) {
+    const struct {
+        const char* scene;
+        const char* finger;  // where the finger jumps to
+        float limit_x, limit_y;
+    } drags[] = {{"Lvl1", "[4, -3.8]", 2.5f, 4.7f},
+                 {"Lvl1", "[-4, -3.8]", 2.5f, 4.7f},
+                 {"Lvl2", "[0, 4]", 2.5f, 0.8f}};
+    fs::create_directories(dir_);
+    for (const auto& d : drags) {
+        SCOPED_TRACE(std::string(d.scene) + " to " + d.finger);
+        const fs::path script = dir_ / "quick_drag.json";
+        std::ofstream(script) << R"({"units": "world", "touches": [{"t": 0.5, "down": [0, -3.8]},
+            {"t": 0.6, "move": )"
+                              << d.finger << R"(}, {"t": 1.5, "up": )" << d.finger << "}]}";
+        const std::string line = FirstLine(Play(d.scene, 90, script));
+        float ball_x = 0, ball_y = 0;
+        ASSERT_EQ(std::sscanf(line.c_str() + line.find(R"("ball":[)") + 8, "%f,%f", &ball_x, &ball_y), 2)
+            << line;
+        EXPECT_LT(std::abs(ball_x), d.limit_x) << line;
+        EXPECT_LT(ball_y, d.limit_y) << line;
+    }
+}
+
 // Pass-wall opens the walls inside the board, never its edges: thrown at each edge with
 // pass-wall on, the ball stays on the board.
 TEST_F(LevelRuns, WithPassWallOnTheBallThrownAtTheBoardsEdgeStaysOnTheBoard) {

@@ -49,7 +49,7 @@ put engine/physics/world.cpp '#include <box2d/box2d.h>'
 put engine/sceneio/json.hpp '#  include <nlohmann/json.hpp>'
 put game/shared/math.hpp '#include "engine/core/object.hpp"'
 put game/ball/ball.cpp '#include "game/shared/math.hpp"' '#include "engine/render/camera.hpp"'
-put app/window.cpp '#include <SDL.h>' '#include "game/ball/ball.cpp"'
+put app/window_game.cpp '#include <SDL.h>' '#include "game/ball/ball.cpp"'
 put app/main.cpp '#include "app/window.hpp"'
 expect "a tree that keeps to its floors" pass
 

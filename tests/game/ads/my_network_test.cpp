@@ -174,7 +174,9 @@ TEST_F(MyNetworkTest, CheckInternetConnectionReportsTheFetch) {
             answer = ok;
         }));
         EXPECT_EQ(calls, 0);  // the fetch runs on a worker: never within the call
-        for (int frame = 0; frame < 400 && calls == 0; ++frame) {
+        // The worker's answer lands in a frame; a busy machine may take a while to give it.
+        const auto give_up = std::chrono::steady_clock::now() + 30s;
+        while (calls == 0 && std::chrono::steady_clock::now() < give_up) {
             engine_.Frame();
             std::this_thread::sleep_for(5ms);
         }
@@ -189,7 +191,8 @@ TEST_F(MyNetworkTest, CheckInternetConnectionWithoutAServerIsANo) {
     MyNetwork& net = Make();
     std::optional<bool> answer;
     net.StartRoutine(net.checkInternetConnection([&](bool ok) { answer = ok; }));
-    for (int frame = 0; frame < 400 && !answer; ++frame) {
+    const auto give_up = std::chrono::steady_clock::now() + 30s;
+    while (!answer && std::chrono::steady_clock::now() < give_up) {
         engine_.Frame();
         std::this_thread::sleep_for(5ms);
     }
