@@ -12,6 +12,8 @@
 //                                               played last is written as its hints at quit
 //   lodestone record SCENE --touches FILE [--group-at SECONDS ... | --groups N]
 //                                               a touch script as the level's hints
+//   lodestone check [NAME...] [--plan FILE]     check the levels (all by default): structure,
+//                                               solution and par, untouched, each hint
 //   lodestone save show [FILE]                  a save file's record as JSON
 //   lodestone save write JSON FILE              a save file from such JSON
 
@@ -26,6 +28,7 @@
 #include <iostream>
 #include <optional>
 
+#include "app/check_tool.hpp"
 #include "app/content.hpp"
 #include "app/demo.hpp"
 #include "app/headless.hpp"
@@ -138,6 +141,16 @@ int main(int argc, char** argv) {
     record->add_option("--out", record_options.out, "Scene file to write (default: the level's own)");
     record->fallthrough();
 
+    CLI::App* check = cli.add_subcommand(
+        "check", "Check levels: their structure, their solution's win and stars, untouched, each hint");
+    app::CheckOptions check_options;
+    check->add_option("NAME", check_options.levels,
+                      "Levels to check, as 4.5 or Lvl4.5 (default: all in the content)");
+    std::string plan;
+    check->add_option("--plan", plan,
+                      "The level plan with the pars (default: docs/levels.md beside the content)");
+    check->fallthrough();
+
     CLI::App* save = cli.add_subcommand("save", "Look inside a save file, or write one");
     save->require_subcommand(1)->fallthrough();
     std::optional<std::string> show_file;
@@ -185,6 +198,12 @@ int main(int argc, char** argv) {
         record_options.frame_seconds = options.frame_seconds;
         std::sort(record_options.group_times.begin(), record_options.group_times.end());
         return app::RecordHints(record_options, std::cout, std::cerr);
+    }
+    if (*check) {
+        check_options.content_dir = options.content_dir;
+        check_options.plan = plan;
+        check_options.frame_seconds = options.frame_seconds;
+        return app::RunCheck(check_options, std::cout, std::cerr);
     }
     if (*hint_option && !headless) {
         std::cerr << "lodestone: --hint goes with --headless\n";

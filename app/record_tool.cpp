@@ -11,6 +11,7 @@
 
 #include "app/content.hpp"
 #include "app/hint_recorder.hpp"
+#include "app/hint_replay.hpp"
 #include "app/outcome.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
@@ -180,6 +181,7 @@ std::string StepText(const game::ClHint& h) {
 
 // --- playing -----------------------------------------------------------------------------------
 
+// The recording's steps replayed through the hint player (app/hint_replay.hpp).
 struct Played {
     LevelOutcome outcome;
     std::string line;
@@ -189,32 +191,16 @@ struct Played {
 
 Played Replay(engine::Engine& engine, const std::string& scene, const std::vector<game::ClHint>& steps,
               std::int64_t max_frames, std::string* error) {
+    HintReplayRequest request;
+    request.scene = scene;
+    request.steps = &steps;
+    request.max_frames = max_frames;
+    HintReplay replayed = ReplayHints(engine, request, error);
     Played played;
-    // Asked for once the scene is in: the player of the scene before may have been stopped mid-way,
-    // and going it clears the request.
-    if (!engine::SceneManager::Of(engine).LoadSceneNow(scene, error)) return played;
-    game::ClassHint_CP::ShowHint = 1000;
-    game::ClassHint_CP* player = game::ClassHint_CP::_CI.Get();
-    if (!player) {
-        auto owner = engine::GameObject::CreateDetached("Hints");
-        player = &owner->AddComponent<game::ClassHint_CP>();
-        engine.AdoptRoot(std::move(owner));
-    }
-    if (const game::RollTheBall* ball = game::RollTheBall::_CI.Get()) played.start = ball->CurrentPos();
-    player->Hints = steps;
-    player->AvailabeHint = game::ClassHint_CP::HighestGroup(steps);
-    std::int64_t frames = 0, ended_at = -1;
-    while (frames < max_frames) {
-        engine.Frame();
-        ++frames;
-        if (const game::RollTheBall* ball = game::RollTheBall::_CI.Get())
-            played.path.push_back(ball->CurrentPos());
-        if (ended_at < 0 && LevelEnded()) ended_at = frames;
-        if (ended_at >= 0) break;
-    }
-    played.outcome = CurrentOutcome();
-    played.line = OutcomeLine(scene, frames);
-    game::ClassHint_CP::ShowHint = 0;
+    played.outcome = replayed.outcome;
+    if (replayed.loaded) played.line = OutcomeLine(scene, replayed.frames);
+    played.start = replayed.start;
+    played.path = std::move(replayed.path);
     return played;
 }
 
@@ -253,21 +239,6 @@ bool PutHintsIntoSceneText(std::string& text, const std::vector<game::ClHint>& s
     return true;
 }
 
-namespace {
-
-// The data folder of a check run: what the levels win there is kept apart from the player's
-// progress, and thrown away.
-struct ScratchData {
-    fs::path dir = fs::temp_directory_path() / fmt::format("lodestone-record-{}", ::getpid());
-    engine::ScopedPersistentDataPath scoped{dir.string()};
-    ~ScratchData() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-};
-
-}  // namespace
-
 int WriteRecordedHints(const HintRecorder& recorder, const RecordedRun& run, const RecordOptions& options,
                        std::ostream& out, std::ostream& err) {
     const fs::path scene_file =
@@ -278,7 +249,7 @@ int WriteRecordedHints(const HintRecorder& recorder, const RecordedRun& run, con
         return 1;
     }
     std::string text = std::move(read.value);
-    const ScratchData scratch;
+    const ScratchDataDir scratch("record");
     engine::Engine engine(std::make_unique<engine::FixedClock>(options.frame_seconds));
     std::string error;
     if (!PrepareContent(engine, options.content_dir, &error)) {
@@ -352,7 +323,7 @@ int RecordHints(const RecordOptions& options, std::ostream& out, std::ostream& e
     HintRecorder recorder;
     RecordedRun run;
     {
-        const ScratchData scratch;
+        const ScratchDataDir scratch("record");
         engine::Engine engine(std::make_unique<engine::FixedClock>(options.frame_seconds));
         if (!PrepareContent(engine, options.content_dir, &error)) {
             err << "lodestone record: " << error << "\n";

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks that includes point down the floors of the code, then builds and runs the whole test
-# suite twice: in the default build and under AddressSanitizer + UndefinedBehaviorSanitizer.
+# suite twice: in the default build and under AddressSanitizer + UndefinedBehaviorSanitizer,
+# and after the default build's tests checks every level with `lodestone check`.
 # Then the browser build and its test in headless chromium (scripts/test-web.sh).
 # Exits non-zero on the first failure.
 set -euo pipefail
@@ -20,6 +21,12 @@ for preset in default asan; do
   cmake --build --preset "$preset" -j "$jobs" "${target[@]}"
   echo "== $preset tests"
   ctest --preset "$preset" -j "$jobs"
+  if [ "$preset" = default ]; then
+    # Every level of the content: its shell, its solution's stars against docs/levels.md, no
+    # win untouched, each hint alone.
+    echo "== levels"
+    build/default/app/lodestone check
+  fi
 done
 # The browser last: it compares the page with the default build's pictures.
 echo "== web"

@@ -92,4 +92,20 @@ std::string BorderOnPassWallLayer(const GameObject& root) {
     return {};
 }
 
+bool BoardRectangle(const GameObject& root, float (&corners)[4]) {
+    std::vector<Wall> walls;
+    CollectWalls(root, walls);
+    Extent board;
+    for (const Wall& w : walls) {
+        board.Add(w.extent.min);
+        board.Add(w.extent.max);
+    }
+    if (board.Empty()) return false;
+    corners[0] = board.min.x;
+    corners[1] = board.min.y;
+    corners[2] = board.max.x;
+    corners[3] = board.max.y;
+    return true;
+}
+
 }  // namespace game

@@ -26,4 +26,8 @@ inline constexpr std::string_view kBorderLayer = "Border";
 // pass-wall opens, or nothing.
 std::string BorderOnPassWallLayer(const engine::GameObject& root);
 
+// The board's rectangle as above: the corners (min x, min y, max x, max y) around the fixed solid
+// colliders under `root`; false when there are none.
+bool BoardRectangle(const engine::GameObject& root, float (&corners)[4]);
+
 }  // namespace game

@@ -211,7 +211,7 @@ TEST_F(MenuFlow, TheShippedMenuHasItsFiveStagesAndTheirGates) {
         return button->FindChild("Picture")->GetComponent<engine::ui::UISprite>()->SpriteName;
     };
     EXPECT_EQ(picture(grid->Child(0)), "LevelsSS/Lvl1");  // shipped with the game
-    EXPECT_EQ(picture(grid->Child(9)), "LevelsSS/Lvl9");  // the last of stage 1
+    EXPECT_EQ(picture(grid->Child(9)), "LevelsSS/Lvl9");  // and level 9 with its own
     for (int n = 2; n <= 5; ++n)
         EXPECT_TRUE(menu->FindChild("StartMenu/Stage" + std::to_string(n) + "/Lock")->ActiveSelf()) << n;
     EXPECT_FALSE(menu->FindChild("StartMenu/Stage1/Lock")->ActiveSelf());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ads/ads_module.hpp"
 #include "engine/particles/particle_system.hpp"
 #include "engine/ui/button.hpp"
 #include "game/audio/audio_player.hpp"
