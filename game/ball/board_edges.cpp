@@ -67,16 +67,22 @@ void CollectWalls(const GameObject& g, std::vector<Wall>& walls) {
     for (const auto& child : g.Children()) CollectWalls(*child, walls);
 }
 
-}  // namespace
-
-std::string BorderOnPassWallLayer(const GameObject& root) {
-    std::vector<Wall> walls;
-    CollectWalls(root, walls);
+// The rectangle around every wall.
+Extent BoardOf(const std::vector<Wall>& walls) {
     Extent board;
     for (const Wall& w : walls) {
         board.Add(w.extent.min);
         board.Add(w.extent.max);
     }
+    return board;
+}
+
+}  // namespace
+
+std::string BorderOnPassWallLayer(const GameObject& root) {
+    std::vector<Wall> walls;
+    CollectWalls(root, walls);
+    const Extent board = BoardOf(walls);
     for (const Wall& w : walls) {
         const bool on_edge =
             w.extent.min.x <= board.min.x + kEdgeSlack || w.extent.min.y <= board.min.y + kEdgeSlack ||
@@ -95,11 +101,7 @@ std::string BorderOnPassWallLayer(const GameObject& root) {
 bool BoardRectangle(const GameObject& root, float (&corners)[4]) {
     std::vector<Wall> walls;
     CollectWalls(root, walls);
-    Extent board;
-    for (const Wall& w : walls) {
-        board.Add(w.extent.min);
-        board.Add(w.extent.max);
-    }
+    const Extent board = BoardOf(walls);
     if (board.Empty()) return false;
     corners[0] = board.min.x;
     corners[1] = board.min.y;
