@@ -16,6 +16,7 @@
 
 #include "app/headless.hpp"
 #include "app/save_tool.hpp"
+#include "engine/audio/audio_system.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/touch.hpp"
@@ -32,6 +33,7 @@
 #include "game/progress/level_control.hpp"
 #include "game/progress/my_ja.hpp"
 #include "game/progress/sts.hpp"
+#include "game/progress/values_to_save.hpp"
 #include "game/shared/game_settings.hpp"
 #include "game/shared/msg_box.hpp"
 #include "game/ui/ui_manager.hpp"
@@ -177,6 +179,28 @@ TEST_F(MenuFlow, ThePlayerTapsFromTheMenuThroughFourHintedWinsToAPaidHint) {
     EXPECT_EQ(entry("LevelsHasSeen", "4.5"), "1");
     EXPECT_EQ(entry("LevelsHints", "4.5"), "1");  // none before the video
     EXPECT_EQ(record.at("MaxLevelPassed"), "4");
+}
+
+// The sound switch is the player's, not the menu's: a level started on its own with the sound
+// switched off is silent from its first frame.
+TEST_F(MenuFlow, ALevelStartedOnItsOwnKeepsTheSoundSwitchedOff) {
+    {
+        engine::Engine engine;
+        engine::SceneManager::Of(engine).SetContentDir(LODESTONE_TEST_CONTENT_DIR);
+        ASSERT_TRUE(engine::SceneManager::Of(engine).LoadSceneNow("Lvl1"));
+        engine.Frame();
+        ASSERT_TRUE(STS::Record());
+        EXPECT_EQ(engine::audio::AudioSystem::Of(engine).MasterVolume(), 1) << "sound on for a new player";
+        STS::Record()->Music = false;
+        engine.NotifyAppQuit();  // saves
+    }
+    engine::Engine engine;
+    engine::SceneManager::Of(engine).SetContentDir(LODESTONE_TEST_CONTENT_DIR);
+    ASSERT_TRUE(engine::SceneManager::Of(engine).LoadSceneNow("Lvl1"));
+    engine.Frame();
+    ASSERT_TRUE(STS::Record());
+    EXPECT_FALSE(STS::Record()->Music);
+    EXPECT_EQ(engine::audio::AudioSystem::Of(engine).MasterVolume(), 0);
 }
 
 TEST_F(MenuFlow, TheShippedMenuHasItsFiveStagesAndTheirGates) {
