@@ -102,7 +102,7 @@ class AdControl : public ::testing::Test {
     bool Overlay() const { return ui_->FindChild("WaitingHang")->ActiveSelf(); }
     bool Message() const { return ui_->FindChild("MsgShow")->ActiveSelf(); }
     std::string MessageText() const {
-        return ui_->FindChild("MsgShow/Text")->GetComponent<engine::ui::Label>()->Text;
+        return ui_->FindChild("MsgShow/Panel/Text")->GetComponent<engine::ui::Label>()->Text;
     }
     bool Saved() const { return fs::exists(dir_ / "SF_1.df"); }
     // Frames until `what` holds, at most `limit` of them; whether it came to hold.
