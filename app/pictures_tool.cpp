@@ -72,7 +72,7 @@ bool DrawLevelPicture(const fs::path& content_dir, const std::string& scene, int
     // process, and an effect that draws on its first frame (a laser's flicker) would otherwise
     // look different after other levels drew theirs.
     game::EngineRandom::Seed(std::mt19937::default_seed);
-    game::MyMath::SysRand().Seed(std::mt19937::default_seed);
+    game::MyMath::Seed(std::mt19937::default_seed);
     engine::Engine engine(std::make_unique<engine::FixedClock>(1.0 / 45.0));
     engine::Screen::SetSize(engine, {static_cast<float>(width), static_cast<float>(height)});
     if (!PrepareContent(engine, content_dir, error)) return false;
