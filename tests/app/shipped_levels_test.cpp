@@ -78,6 +78,7 @@ const std::map<std::string, int> kShippedStars = {
     {"Lvl42", 3},
     {"Lvl43", 3},
     {"Lvl44", 3},
+    {"Lvl45", 3},
 };
 // clang-format on
 // The first four levels always offer three hints.
