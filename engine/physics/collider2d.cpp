@@ -73,6 +73,42 @@ void Collider2D::Rebuild() {
     if (in_world_) Reattach();
 }
 
+void Collider2D::Reshape() {
+    if (!in_world_) return;
+    if (!fixture_ || !(made_ == Common())) {
+        Reattach();
+        return;
+    }
+    Physics2D::Impl& w = physics_->Internal();
+    b2Body* body = static_cast<b2Fixture*>(fixture_)->GetBody();
+    // Box2D keeps a body's fixtures newest first; the shapes come oldest first.
+    std::vector<b2Fixture*>& mine = w.refitting;
+    mine.clear();
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
+        if (ColliderOf(f) == this) mine.push_back(f);
+    std::reverse(mine.begin(), mine.end());
+    b2FixtureDef def;
+    const Vec3 s = GetTransform().LossyScale();
+    detail::ShapeMaker maker(*body, def, Vec2(std::abs(s.x), std::abs(s.y)), mine);
+    MakeShapes(maker);
+    const bool fitted = maker.Fitted();
+    mine.clear();
+    if (!fitted) {
+        if (maker.Added() > 0) {
+            Reattach();
+            return;
+        }
+        // The fields make no shape now (and have said why): the old one goes.
+        Detach();
+    }
+    KeepShape();
+    if (!fixture_) return;
+    // The broad phase takes the new bounds at once, so that a query before the next step
+    // finds the shape as it is now.
+    body->SetTransform(body->GetPosition(), body->GetAngle());
+    if (attached_) attached_->ApplyMass();
+}
+
 void Collider2D::Detach() {
     if (!fixture_) return;
     Physics2D::Impl& w = physics_->Internal();

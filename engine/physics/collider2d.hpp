@@ -8,6 +8,9 @@
 // made from them on enable, and a live collider whose fields have changed is made anew before
 // the next physics step (its touching pairs end, with Exit, and begin again if they still
 // touch). Rebuild() does the same at once, and also picks up a changed transform scale.
+// Reshape() picks them up too, but changes the shape where it stands: its touching pairs go on
+// (checked against the new shape at the next step), which makes it the cheap way to follow a
+// shape that changes every frame.
 
 #include <vector>
 
@@ -46,6 +49,10 @@ class Collider2D : public Component {
     Rigidbody2D* AttachedRigidbody() const { return attached_; }
     // Takes the shape out and puts it back with the current fields.
     void Rebuild();
+    // Gives the shape the current fields and transform scale in place, without ending its
+    // pairs; made anew (as Rebuild) when the common settings or the number or kinds of shapes
+    // change.
+    void Reshape();
 
     void OnEnable() override;
     void OnDisable() override;

@@ -205,7 +205,11 @@ void UvSpring::CreateSprings() {
     SJ = &joint;
 
     if (AddSpring* as = AS.Get()) as->SetHasAnchor(true);
-    TargetLastPos = ParentLastPos = Vec3(0, 0, 0);
+    // Drawn now, between the bodies as they stand: a spring whose bodies never move is never
+    // redrawn, and must not be left unseen, with a collider the explosion cannot find.
+    TargetLastPos = anchor->Owner().GetTransform().Position();
+    ParentLastPos = parent->GetTransform().Position();
+    Draw();
 }
 
 void UvSpring::Update() {
@@ -240,11 +244,19 @@ void UvSpring::Redraw() {
     const GameObject* anchor = AnchorTrans.Get();
     const GameObject* body = ParentTrans.Get();
     if (!anchor || !body) return;
+    if (Same(GetTransform().Position(), MeLastPos) && Same(body->GetTransform().Position(), ParentLastPos) &&
+        Same(anchor->GetTransform().Position(), TargetLastPos))
+        return;
+    Draw();
+}
+
+void UvSpring::Draw() {
+    const GameObject* anchor = AnchorTrans.Get();
+    const GameObject* body = ParentTrans.Get();
+    if (!anchor || !body) return;
     engine::Transform& me = GetTransform();
     const Vec3 anchor_at = anchor->GetTransform().Position();
     const Vec3 body_at = body->GetTransform().Position();
-    if (Same(me.Position(), MeLastPos) && Same(body_at, ParentLastPos) && Same(anchor_at, TargetLastPos))
-        return;
 
     // From the positions of the last redraw: the strip follows the bodies one redraw behind.
     const Vec2 v(TargetLastPos.x - ParentLastPos.x, TargetLastPos.y - ParentLastPos.y);
@@ -261,8 +273,9 @@ void UvSpring::Redraw() {
         const float t = InverseLerp(Min, Max, Over(me.LossyScale().y, ScaleDef.y));
         Mat->TextureScale = Vec2(TilingDef.x, MyMath::Lerp(TilingAtMin, TilingAtMax, t));
     }
-    // The collider follows the strip, so that the explosion finds the spring along its length.
-    if (auto* box = Owner().GetComponent<BoxCollider2D>()) box->Rebuild();
+    // The collider follows the strip, so that the explosion finds the spring along its length:
+    // resized where it is, as it is every frame while the bodies swing.
+    if (auto* box = Owner().GetComponent<BoxCollider2D>()) box->Reshape();
 
     TargetLastPos = anchor_at;
     ParentLastPos = body_at;

@@ -15,7 +15,8 @@
 // to reach a spring its collider needs a body: give the template a kinematic Rigidbody2D (a
 // template on "HitPlayerOnly" without one is refused too). Make the strip and its box
 // DistanceAtScale1 (2.88) units tall, so that drawn at height scale m / 2.88 it spans the m
-// units between the bodies; the box follows the strip at every redraw.
+// units between the bodies; the box follows the strip at every redraw. A spring is drawn as it
+// is made, so that one whose bodies never move is seen and can be broken all the same.
 //
 // The layer of a new spring object comes from LayerSpring read as a number, not as a set of
 // layers: 0..31 is that layer, -1 (every bit) the sprung body's layer, anything else the
@@ -109,7 +110,10 @@ class UvSpring : public engine::Component, public UvSpringHooks {
 
   private:
     void Broke();
+    // Draw when something moved since the last one.
     void Redraw();
+    // The strip and its collider along the last recorded positions, placed at the body.
+    void Draw();
 };
 
 }  // namespace game

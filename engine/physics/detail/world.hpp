@@ -38,25 +38,52 @@ struct Access {
     static b2Joint* Joint(const Joint2D& j) { return static_cast<b2Joint*>(j.joint_); }
 };
 
-// Adds a collider's shapes to a body, all with the collider's common settings.
+// Adds a collider's shapes to a body, all with the collider's common settings; or, given the
+// collider's fixtures (in the order they were made), writes the shapes into them where they
+// stand, which keeps their places in the broad phase and their contacts.
 class ShapeMaker {
   public:
     ShapeMaker(b2Body& body, b2FixtureDef& def, Vec2 scale) : body_(body), def_(def), scale_(scale) {}
+    ShapeMaker(b2Body& body, b2FixtureDef& def, Vec2 scale, const std::vector<b2Fixture*>& refit)
+        : body_(body), def_(def), scale_(scale), refit_(&refit) {}
     // The object's world scale, which sizes are multiplied by.
     Vec2 Scale() const { return scale_; }
-    void Add(const b2Shape& shape) {
+    // Takes a circle, polygon or edge shape (a chain owns its points and is never refitted).
+    template <class Shape>
+    void Add(const Shape& shape) {
+        ++added_;
+        if (refit_) {
+            Refit(shape);
+            return;
+        }
         def_.shape = &shape;
         b2Fixture* f = body_.CreateFixture(&def_);
         if (!first_) first_ = f;
     }
     // The first shape added, or nullptr when the fields made none.
     b2Fixture* First() const { return first_; }
+    int Added() const { return added_; }
+    // Refitting: each fixture took a shape of its own kind, and no shape was left over.
+    bool Fitted() const { return fits_ && added_ == static_cast<int>(refit_->size()); }
 
   private:
+    template <class Shape>
+    void Refit(const Shape& shape) {
+        const std::size_t i = static_cast<std::size_t>(added_ - 1);
+        if (!fits_ || i >= refit_->size() || (*refit_)[i]->GetType() != shape.GetType()) {
+            fits_ = false;
+            return;
+        }
+        *static_cast<Shape*>((*refit_)[i]->GetShape()) = shape;
+    }
+
     b2Body& body_;
     b2FixtureDef& def_;
     Vec2 scale_;
     b2Fixture* first_ = nullptr;
+    const std::vector<b2Fixture*>* refit_ = nullptr;
+    int added_ = 0;
+    bool fits_ = true;
 };
 
 // The two bodies a joint joins (b is the world's ground body when there is no connected
@@ -158,6 +185,7 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter, b2DestructionListen
     std::size_t ended_pairs = 0;  // in `pairs`, waiting for compaction
     std::vector<Collider2D*> live_colliders;
     std::vector<Ref<Collider2D>> changed;  // kept for its capacity
+    std::vector<b2Fixture*> refitting;     // a collider's fixtures while it is reshaped
     std::vector<Joint2D*> joints;
     std::vector<Joint2D*> broken;
     b2Body* ground = nullptr;  // the world's fixed point for joints without a connected body

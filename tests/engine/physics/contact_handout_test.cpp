@@ -1,6 +1,7 @@
 // The hand-out of contacts after each step: listeners found once per object stay right when
 // components come and go (also during a callback), a pair ended by a callback gets one Exit,
-// and the pair table keeps every pair through heavy churn.
+// the pair table keeps every pair through heavy churn, and a collider reshaped in place keeps
+// its pairs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "engine/physics/pair_index.hpp"
 #include "engine/physics/physics2d.hpp"
 #include "engine/physics/rigidbody2d.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace contact_handout_test {
 
@@ -157,6 +159,80 @@ TEST(ContactHandout, APairEndedByACallbackGetsOneExit) {
                             g_calls.end(), "Zone/ear t-stay " + name));
         EXPECT_EQ(engine.FindModule<Physics2D>()->TouchingPairCount(), 1u);
     }
+}
+
+// A trigger strip on a kinematic body, stretched and shrunk by its scale as a spring's is, with
+// a puck off its end: reshaped, the strip reaches the puck at once for a query, enters once,
+// stays through further reshapes without an Exit, and leaves once when it shrinks away.
+TEST(ContactHandout, AReshapedColliderKeepsItsPairsAndTakesItsSizeAtOnce) {
+    g_calls.clear();
+    engine::Engine engine;
+    engine::Time::SetFixedDeltaTime(1.0f / 45.0f);  // one step a frame
+    Physics2D& physics = Install(engine);
+    GameObject& strip = GameObject::Create("Strip");
+    strip.AddComponent<Rigidbody2D>().SetBodyType(RigidbodyType2D::Kinematic);
+    auto& box = strip.AddComponent<BoxCollider2D>();
+    box.IsTrigger = true;
+    strip.AddComponent<Ear>();
+    Puck("Puck", {2, 0}, 0);
+    engine.RunFrames(3);
+    const auto reaches_puck = [&] {
+        return physics.OverlapCircleAll({2, 0}, 0.01f, engine::LayerMask(~0u)).size() == 2;
+    };
+    EXPECT_FALSE(reaches_puck());
+
+    strip.GetTransform().SetLocalScale(Vec3(4, 0.1f, 1));
+    box.Reshape();
+    EXPECT_TRUE(reaches_puck()) << "before the next step";
+    engine.Frame();
+    EXPECT_EQ(g_calls, std::vector<std::string>{"Strip/ear t-enter Puck"});
+    for (int i = 0; i < 5; ++i) {
+        strip.GetTransform().SetLocalScale(Vec3(4.2f + 0.1f * static_cast<float>(i), 0.1f, 1));
+        box.Reshape();
+        engine.Frame();
+    }
+    EXPECT_EQ(Count("Strip/ear t-enter Puck"), 1u);
+    EXPECT_EQ(Count("Strip/ear t-exit Puck"), 0u);
+
+    strip.GetTransform().SetLocalScale(Vec3(1, 0.1f, 1));
+    box.Reshape();
+    EXPECT_FALSE(reaches_puck());
+    engine.Frame();
+    EXPECT_EQ(g_calls.back(), "Strip/ear t-exit Puck");
+    EXPECT_EQ(Count("Strip/ear t-exit Puck"), 1u);
+}
+
+// A shape that cannot take its new fields in place is made anew, as Rebuild makes it: another
+// number of edges; fields that make no shape (refused once, not again at the step).
+TEST(ContactHandout, AReshapeThatCannotFitInPlaceMakesTheShapeAnew) {
+    engine::Engine engine;
+    Physics2D& physics = Install(engine);
+    const auto found_at = [&](Vec2 at) {
+        return !physics.OverlapCircleAll(at, 0.01f, engine::LayerMask(~0u)).empty();
+    };
+
+    GameObject& wall = GameObject::Create("Wall");
+    auto& edges = wall.AddComponent<EdgeCollider2D>();
+    edges.Points = {{5, 0}, {6, 0}};
+    edges.Rebuild();
+    edges.Points = {{5, 0}, {6, 0}, {6, 1}};
+    edges.Reshape();
+    EXPECT_TRUE(found_at({5.5f, 0}));
+    EXPECT_TRUE(found_at({6, 0.5f}));
+
+    testsupport::LogCapture log;
+    GameObject& wedge = GameObject::Create("Wedge");
+    auto& wedge_shape = wedge.AddComponent<PolygonCollider2D>();
+    wedge.GetTransform().SetPosition(Vec3(-5, 0, 0));
+    wedge_shape.Rebuild();
+    ASSERT_TRUE(found_at({-5, 0}));
+    wedge_shape.Points = {{0, 0}, {1, 0}, {2, 0}};
+    wedge_shape.Reshape();
+    EXPECT_FALSE(wedge_shape.HasShape());
+    EXPECT_FALSE(found_at({-5, 0}));
+    EXPECT_EQ(log.Messages(engine::LogKind::Error).size(), 1u);
+    engine.Frame();
+    EXPECT_EQ(log.Messages(engine::LogKind::Error).size(), 1u) << "not made again at the step";
 }
 
 // The body's turning comes back to the transform all the way round, either way.

@@ -1,7 +1,7 @@
 // Springs on the ball test level: one spring object per anchored entry, tied by a joint that
-// holds or breaks, the body's drag raised while any spring lives, the strip redrawn one step
-// behind and only when something moved, the explosion breaking springs, and templates that
-// cannot make a spring refused at load.
+// holds or breaks, the body's drag raised while any spring lives, the strip drawn as it is made
+// and then redrawn one step behind and only when something moved, the explosion breaking
+// springs along their length, and templates that cannot make a spring refused at load.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -206,29 +206,16 @@ TEST_F(Springs, OnlyABreakPowerBelow1000001CanBeBrokenByForce) {
     }
 }
 
-TEST_F(Springs, TheStripIsRedrawnOneStepBehindAndOnlyWhenSomethingMoved) {
+TEST_F(Springs, TheStripIsDrawnAsMadeThenOneRedrawBehindAndOnlyWhenSomethingMoved) {
     auto& anchor = Body("Anchor", Vec3(0, 2, 0), RigidbodyType2D::Static);
     templ->GetComponent<engine::SpriteRenderer>()->SharedMaterial().TextureScale = {3, 1};
     AddSpring& add = Hang("Crate", Vec3(0, 0, 0), {{&anchor, 2}}, 13, RigidbodyType2D::Kinematic);
     UvSpring& spring = *SpringsOf(add)[0];
     engine::Transform& strip = spring.GetTransform();
-    level.engine.Frame();
+    const auto& box = *spring.Owner().GetComponent<engine::physics::BoxCollider2D>();
+    level.engine.RunFrames(2);
 
-    // The first redraw has only zeros to go by: no length, across.
-    EXPECT_NEAR(glm::length(strip.Position()), 0, 1e-5f);
-    EXPECT_NEAR(strip.EulerAngles().z, 90, 1e-3f);
-    EXPECT_NEAR(strip.LocalScale().x, 0.09f, 1e-6f);
-    EXPECT_NEAR(strip.LocalScale().y, 0, 1e-6f);
-    EXPECT_EQ(spring.Mat->TextureScale, Vec2(3, 1));
-
-    // Nothing moves: the strip is left as it is (a scale set by hand stays).
-    strip.SetLocalScale(Vec3(7, 7, 7));
-    level.engine.RunFrames(3);
-    EXPECT_EQ(strip.LocalScale(), Vec3(7, 7, 7));
-
-    // The anchor moves: the strip is drawn along where things were at the last redraw.
-    anchor.GetTransform().SetPosition(Vec3(2, 0, 0));
-    level.engine.Frame();
+    // Nothing has moved, and the strip spans the bodies as they were made: 2 units straight up.
     const float length = 2 / 2.88f;
     EXPECT_NEAR(strip.Position().x, 0, 1e-5f);
     EXPECT_NEAR(strip.Position().y, 1, 1e-5f);
@@ -239,6 +226,32 @@ TEST_F(Springs, TheStripIsRedrawnOneStepBehindAndOnlyWhenSomethingMoved) {
     EXPECT_NEAR(spring.Mat->TextureScale.y, 1 + 24 * (length / 2.5f), 1e-4f);
     EXPECT_EQ(templ->GetComponent<engine::SpriteRenderer>()->SharedMaterial().TextureScale, Vec2(3, 1))
         << "each strip tiles its own material";
+    // Its collider runs along it from end to end, and no wider.
+    for (const Vec2 inside : {Vec2(0, 0.1f), Vec2(0, 1), Vec2(0, 1.9f)})
+        EXPECT_TRUE(box.OverlapPoint(inside));
+    for (const Vec2 outside : {Vec2(0.2f, 1), Vec2(0, 2.2f), Vec2(0, -0.2f)})
+        EXPECT_FALSE(box.OverlapPoint(outside));
+
+    // Nothing moves: the strip is left as it is (a scale set by hand stays).
+    strip.SetLocalScale(Vec3(7, 7, 7));
+    level.engine.RunFrames(3);
+    EXPECT_EQ(strip.LocalScale(), Vec3(7, 7, 7));
+
+    // The anchor moves: the strip is drawn along where things were at the last redraw...
+    anchor.GetTransform().SetPosition(Vec3(2, 0, 0));
+    level.engine.Frame();
+    EXPECT_NEAR(strip.LocalScale().y, length, 1e-5f);
+    EXPECT_NEAR(strip.EulerAngles().z, 180, 1e-3f);
+    // ...and, as it moves on, along where they were at this one: across to (2, 0).
+    anchor.GetTransform().SetPosition(Vec3(2, 1, 0));
+    level.engine.Frame();
+    EXPECT_NEAR(strip.Position().x, 1, 1e-5f);
+    EXPECT_NEAR(strip.Position().y, 0, 1e-5f);
+    EXPECT_NEAR(strip.EulerAngles().z, 90, 1e-3f);
+    EXPECT_NEAR(strip.LocalScale().y, length, 1e-5f);
+    level.engine.Frame();
+    EXPECT_TRUE(box.OverlapPoint({1.9f, 0}));
+    EXPECT_FALSE(box.OverlapPoint({0, 1}));
 }
 
 TEST_F(Springs, AStripWithAZeroLengthScaleCollapsesInsteadOfGoingInfinite) {
@@ -273,14 +286,15 @@ TEST_F(Springs, ASpringAnchoredToItsOwnBodyHoldsNothingButLivesAndBreaks) {
     EXPECT_EQ(Drag(add), 0.5f);
 }
 
-TEST_F(Springs, TheExplosionBreaksSpringsOnTheHitPlayerLayerOnly) {
+// Both springs run across past the ball, at (0, -1), between bodies beyond the explosion's
+// reach, and nothing moves before the blast: only a strip drawn from the start is found.
+TEST_F(Springs, TheExplosionBreaksSpringsOnTheHitPlayerLayerOnlyAlongTheirLength) {
     level.rtb->BangLayers = engine::LayerMask(~(1u << 8));
-    auto& high_right = Body("HighRight", Vec3(0.6f, 1, 0), RigidbodyType2D::Static);
-    auto& high_left = Body("HighLeft", Vec3(-0.6f, 1, 0), RigidbodyType2D::Static);
-    // Both strips run up from beside the ball, at (0, -1).
+    auto& low_left = Body("LowLeft", Vec3(-1.5f, -1, 0), RigidbodyType2D::Static);
+    auto& high_left = Body("HighLeft", Vec3(-1.5f, -0.6f, 0), RigidbodyType2D::Static);
     AddSpring& breakable =
-        Hang("Right", Vec3(0.6f, -1, 0), {{&high_right, 2}}, kHitPlayerOnly, RigidbodyType2D::Kinematic);
-    AddSpring& sturdy = Hang("Left", Vec3(-0.6f, -1, 0), {{&high_left, 2}}, 0, RigidbodyType2D::Kinematic);
+        Hang("Low", Vec3(1.5f, -1, 0), {{&low_left, 2}}, kHitPlayerOnly, RigidbodyType2D::Kinematic);
+    AddSpring& sturdy = Hang("High", Vec3(1.5f, -0.6f, 0), {{&high_left, 2}}, 0, RigidbodyType2D::Kinematic);
     level.engine.RunFrames(2);
     level.rtb->Bang();
     level.engine.RunFrames(25);
