@@ -6,6 +6,8 @@ set(LODESTONE_WEB_PREFIX "" CACHE PATH "Where scripts/web/build-deps.sh installe
 if(NOT LODESTONE_WEB_PREFIX)
   message(FATAL_ERROR "the web build needs -DLODESTONE_WEB_PREFIX (see scripts/build-web.sh)")
 endif()
+set(LODESTONE_WEB_PAGE_FILES "" CACHE PATH
+    "The page's own copies of the content and the font (web/page-files.sh); empty: the originals")
 list(PREPEND CMAKE_FIND_ROOT_PATH "${LODESTONE_WEB_PREFIX}")
 list(PREPEND CMAKE_PREFIX_PATH "${LODESTONE_WEB_PREFIX}")
 
