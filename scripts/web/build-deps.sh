@@ -86,11 +86,23 @@ if ! stamp sdl2; then
     cmake_lib sdl2 "$d" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF
     done_ sdl2
 fi
-if ! stamp freetype; then
+# FreeType with the modules a TrueType font needs and no others (the game draws one TrueType
+# font): a copy of its sources with a shorter module list.
+if ! stamp freetype-truetype; then
     d=$(fetch freetype)
+    rm -rf "$src/freetype-truetype" && cp -a "$d" "$src/freetype-truetype"
+    d="$src/freetype-truetype"
+    cat >"$d/include/freetype/config/ftmodule.h" <<'EOF'
+FT_USE_MODULE( FT_Module_Class, autofit_module_class )
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Module_Class, psnames_module_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_raster1_renderer_class )
+EOF
     cmake_lib freetype "$d" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
         -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_ZLIB=ON
-    done_ freetype
+    done_ freetype-truetype
 fi
 if ! stamp sdl2_ttf; then
     d=$(fetch libsdl2-ttf)
@@ -98,12 +110,16 @@ if ! stamp sdl2_ttf; then
         -DSDL2_DIR="$prefix/lib/cmake/SDL2"
     done_ sdl2_ttf
 fi
-if ! stamp sdl2_image; then
+# The picture library reads and writes PNG only: the game's pictures are all PNG.
+if ! stamp sdl2_image-png; then
     d=$(fetch libsdl2-image)
     cmake_lib sdl2_image "$d" -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=OFF \
         -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF \
+        -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF \
+        -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TGA=OFF \
+        -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF \
         -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_SAMPLES=OFF -DSDL2_DIR="$prefix/lib/cmake/SDL2"
-    done_ sdl2_image
+    done_ sdl2_image-png
 fi
 if ! stamp box2d; then
     d=$(fetch box2d)
