@@ -83,6 +83,11 @@ bool SceneManager::LoadSceneNow(std::string_view name, std::string* error) {
 
     loading_ = true;
     engine_.DestroySceneObjects();
+    // A scene starts its physics steps in step with its frames, as in an engine just started:
+    // the part of a step the scene before left over would shift which frames get two steps,
+    // and a level whose bodies are touchy (springs, a blast) would play another way after
+    // another level than it does on its own, its recorded hints included.
+    engine_.TimeNow().fixed_time = engine_.TimeNow().time;
     // The old templates go only now: the old scene's teardown may still have used them.
     templates_ = std::move(contents.templates);
     includes_ = std::move(contents.includes);

@@ -56,7 +56,12 @@ engine::Routine Teleporter::TeleportNow(engine::Ref<GameObject> Ball) {
     if (GameObject* destination = Destination.Get()) {
         // The same offset from the arrival gate's centre as from this one's.
         const Vec3 offset = Owner().GetTransform().Position() - Ball->GetTransform().Position();
-        Ball->GetTransform().SetPosition(destination->GetTransform().Position() - offset);
+        const Vec3 arrival = destination->GetTransform().Position() - offset;
+        Ball->GetTransform().SetPosition(arrival);
+        // A push handed to the body this frame (a belt under the gate) was aimed from where the
+        // ball stood and would put it back there; it lands at the arrival gate instead.
+        if (auto* body = Ball->GetComponent<engine::physics::Rigidbody2D>())
+            body->MovePosition(engine::Vec2(arrival.x, arrival.y));
     }
 
     while (s < 1) {

@@ -32,11 +32,48 @@ namespace fs = std::filesystem;
 const fs::path kShippedContent = LODESTONE_TEST_CONTENT_DIR;
 
 // The stars each shipped level's solution wins; a level not listed must be won at all.
+// One level a line, in play order, so that levels added side by side merge cleanly.
+// clang-format off
 const std::map<std::string, int> kShippedStars = {
-    {"Lvl1", 3},  {"Lvl2", 3},  {"Lvl3", 3},  {"Lvl4", 3},  {"Lvl4.5", 2}, {"Lvl5", 3},    {"Lvl6", 3},
-    {"Lvl7", 3},  {"Lvl8", 3},  {"Lvl11", 2}, {"Lvl12", 3}, {"Lvl13", 3},  {"Lvl14", 3},   {"Lvl15", 3},
-    {"Lvl16", 3}, {"Lvl17", 3}, {"Lvl18", 3}, {"Lvl19", 3}, {"Lvl20", 3},  {"Lvl20.5", 3}, {"Lvl21", 3},
-    {"Lvl22", 3}, {"Lvl23", 3}, {"Lvl24", 3}, {"Lvl27", 3}, {"Lvl28", 3},  {"Lvl9", 3},    {"Lvl10", 2}};
+    {"Lvl1", 3},
+    {"Lvl2", 3},
+    {"Lvl3", 3},
+    {"Lvl4", 3},
+    {"Lvl4.5", 2},
+    {"Lvl5", 3},
+    {"Lvl6", 3},
+    {"Lvl7", 3},
+    {"Lvl8", 3},
+    {"Lvl9", 3},
+    {"Lvl10", 2},
+    {"Lvl11", 2},
+    {"Lvl12", 3},
+    {"Lvl13", 3},
+    {"Lvl14", 3},
+    {"Lvl15", 3},
+    {"Lvl16", 3},
+    {"Lvl17", 3},
+    {"Lvl18", 3},
+    {"Lvl19", 3},
+    {"Lvl20", 3},
+    {"Lvl20.5", 3},
+    {"Lvl21", 3},
+    {"Lvl22", 3},
+    {"Lvl23", 3},
+    {"Lvl24", 3},
+    {"Lvl25", 3},
+    {"Lvl26", 3},
+    {"Lvl27", 3},
+    {"Lvl28", 3},
+    {"Lvl29", 3},
+    {"Lvl36", 3},
+    {"Lvl37", 3},
+    {"Lvl38", 3},
+    {"Lvl42", 3},
+    {"Lvl43", 3},
+    {"Lvl44", 3},
+};
+// clang-format on
 // The first four levels always offer three hints.
 const std::map<std::string, int> kShippedGroups = {{"Lvl1", 3}, {"Lvl2", 3}, {"Lvl3", 3}, {"Lvl4", 3}};
 

@@ -24,6 +24,7 @@ using engine::GameObject;
 using engine::Ref;
 
 std::vector<std::string> g_log;
+int g_level_fixed_steps = 0;  // physics steps the probe labelled "level" has seen
 
 // Notes its lifecycle with its label and the scene that was active at the time.
 class SceneManagerProbe : public engine::Component {
@@ -38,6 +39,9 @@ class SceneManagerProbe : public engine::Component {
     }
     void Awake() override { Note("Awake"); }
     void Update() override { Note("Update"); }
+    void FixedUpdate() override {
+        if (Label == "level") ++g_level_fixed_steps;
+    }
     void OnDestroy() override { Note("OnDestroy"); }
 };
 
@@ -111,6 +115,26 @@ TEST_F(SceneManager, LoadsAtTheEndOfTheFrameAndKeepsSurvivors) {
     EXPECT_EQ(RootNames(), (V{"Keeper", "Menu"}));
     EXPECT_EQ(keeper.FindChild("Hud")->GetComponent<SceneManagerProbe>(), hud);
     EXPECT_FALSE(scenes.LoadPending());
+}
+
+// However long the engine ran before, a scene gets the same physics steps frame by frame as it
+// does in an engine just started: a level plays the same after another level as on its own.
+TEST_F(SceneManager, ASceneStepsItsPhysicsFromItsFirstFrameAsInAFreshEngine) {
+    const auto steps_per_frame = [this] {
+        V steps;
+        for (int frame = 0; frame < 20; ++frame) {
+            g_level_fixed_steps = 0;
+            engine.Frame();
+            steps.push_back(std::to_string(g_level_fixed_steps));
+        }
+        return steps;
+    };
+    ASSERT_TRUE(scenes.LoadSceneNow("SceneManagerFirst"));
+    const V fresh = steps_per_frame();
+    // Four frames more leave part of a step over (4/45 s against steps of 0.02 s).
+    for (int frame = 0; frame < 4; ++frame) engine.Frame();
+    ASSERT_TRUE(scenes.LoadSceneNow("SceneManagerFirst"));
+    EXPECT_EQ(steps_per_frame(), fresh);
 }
 
 TEST_F(SceneManager, RefusesBadNamesAndScenesNotInTheBuild) {

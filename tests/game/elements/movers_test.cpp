@@ -153,6 +153,17 @@ TEST_F(Belt, CarriesWoodAndPushesTheBallAlongItsNegativeXAxis) {
     EXPECT_EQ(surface->SharedMaterial().TextureOffset.x, 0.0f);
 }
 
+TEST_F(Belt, ABallRidingItIntoAGateStillJumps) {
+    // Gate A lies on the belt: the push of the frame of the jump must not take the ball back.
+    auto [a, b] = Gates();
+    for (int i = 0; i < 40 && !b->JustTeleported; ++i) level.engine.Frame();
+    ASSERT_TRUE(b->JustTeleported);
+    level.engine.RunFrames(2);
+    EXPECT_NEAR(level.BallPos().y, 2.5f, 0.01f);
+    EXPECT_LT(level.BallPos().x, -0.5f);
+    (void)a;
+}
+
 TEST_F(Belt, WithPassWallOnTheBallIsNotPushedButWoodStillIs) {
     RollTheBall::PassObstacles = true;
     GameObject& wood = Wood(Vec3(2, -1, 0));
