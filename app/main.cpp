@@ -2,6 +2,7 @@
 //
 //   lodestone [--scene NAME] [--window WxH]    play in a window (no display: the headless demo)
 //             [--dt S]                         the window on the fixed clock, S seconds a frame
+//             [--watch]                        reload the running scene when its file changes
 //   --size WxH                                 the same as --window: the screen's (picture's) size
 //   lodestone --demo [--shots DIR]              the headless demo: each level with its recorded
 //                                               touches, pictures in DIR
@@ -14,6 +15,9 @@
 //                                               a touch script as the level's hints
 //   lodestone check [NAME...] [--plan FILE]     check the levels (all by default): structure,
 //                                               solution and par, untouched, each hint
+//   lodestone pictures [DIR] [--level NAME ...] [--check]
+//                                               the levels' menu pictures (default: the content's
+//                                               pictures/LevelsSS), or compare them with the levels
 //   lodestone save show [FILE]                  a save file's record as JSON
 //   lodestone save write JSON FILE              a save file from such JSON
 
@@ -32,6 +36,7 @@
 #include "app/content.hpp"
 #include "app/demo.hpp"
 #include "app/headless.hpp"
+#include "app/pictures_tool.hpp"
 #include "app/record_tool.hpp"
 #include "app/save_tool.hpp"
 #include "app/window.hpp"
@@ -120,6 +125,9 @@ int main(int argc, char** argv) {
     std::string sound_log;
     cli.add_option("--sound-log", sound_log,
                    "Headless: write the sounds the run plays (one JSON line each) to this file");
+    bool watch = false;
+    cli.add_flag("--watch", watch,
+                 "In the window: load the running scene again when its file (or a part of it) changes");
     std::string status_file;
     cli.add_option("--status", status_file,
                    "The window writes its state to this file as it changes (for driving it from outside)");
@@ -150,6 +158,17 @@ int main(int argc, char** argv) {
     check->add_option("--plan", plan,
                       "The level plan with the pars (default: docs/levels.md beside the content)");
     check->fallthrough();
+
+    CLI::App* pictures = cli.add_subcommand(
+        "pictures", "Draw each level's picture for the main menu (its first frame), or check them");
+    app::PicturesOptions pictures_options;
+    pictures->add_option("DIR", pictures_options.dir,
+                         "Folder of the pictures (default: pictures/LevelsSS of the content)");
+    pictures->add_option("--level", pictures_options.levels,
+                         "A level to draw, as 4.5 or Lvl4.5 (repeatable; default: all in the content)");
+    pictures->add_flag("--check", pictures_options.check,
+                       "Compare the pictures in DIR with the levels instead of writing them");
+    pictures->fallthrough();
 
     CLI::App* save = cli.add_subcommand("save", "Look inside a save file, or write one");
     save->require_subcommand(1)->fallthrough();
@@ -205,6 +224,14 @@ int main(int argc, char** argv) {
         check_options.frame_seconds = options.frame_seconds;
         return app::RunCheck(check_options, std::cout, std::cerr);
     }
+    if (*pictures) {
+        pictures_options.content_dir = options.content_dir;
+        if (!window_size.empty()) {
+            pictures_options.width = options.picture_width;
+            pictures_options.height = options.picture_height;
+        }
+        return app::RunPictures(pictures_options, std::cout, std::cerr);
+    }
     if (*hint_option && !headless) {
         std::cerr << "lodestone: --hint goes with --headless\n";
         return 2;
@@ -253,6 +280,7 @@ int main(int argc, char** argv) {
         if (*dt_option) window.fixed_frame_seconds = options.frame_seconds;
         window.screenshot = screenshot;
         window.status_file = status_file;
+        window.watch = watch;
         app::WindowRecording recording;
         if (record_hints) window.recording = &recording;
         std::string reason;

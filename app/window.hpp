@@ -7,6 +7,7 @@
 //   Esc                                    pause and resume (the app goes to the background)
 //   R                                      start the scene again
 //   F1                                     the debug overlay
+//   --watch                                an edit of the running scene's file shows at once
 //
 // Minimising the window or leaving it pauses the app and coming back resumes it; closing it,
 // SIGINT or SIGTERM quits it, so that the game can save.
@@ -45,6 +46,7 @@ struct WindowOptions {
     //   down FRAMES, up FRAMES  the finger went down or came up in the last frame
     //   ended STATE STARS FRAMES  the running level was won or lost ("won" or "died")
     //   endscreen FRAMES     its end screen came up (buttons on it can be pressed from now)
+    //   refused SCENE FRAMES  with `watch`: the scene's file changed and does not load
     // FRAMES counts the frames the game has run so far.
     std::filesystem::path status_file;
     // When set, the game runs on the fixed clock (a frame is 1/45 s of game time, as the hint
@@ -54,6 +56,9 @@ struct WindowOptions {
     // Above 0, the game runs on the fixed clock with frames this long, whatever the machine's
     // pace: a slow machine plays slower, not coarser (a hint replays as it does headless).
     double fixed_frame_seconds = 0;
+    // The running scene is loaded again when its file, or a part it includes, changes on disk
+    // (app/scene_watch.hpp); a file that does not load is told on the error stream once.
+    bool watch = false;
 };
 
 // Plays in a window until it is closed. Nothing when no display can be opened (nothing was

@@ -12,6 +12,7 @@
 #include "app/content.hpp"
 #include "app/demo.hpp"
 #include "app/outcome.hpp"
+#include "app/scene_watch.hpp"
 #include "engine/audio/sdl/sdl_audio.hpp"
 #include "engine/camera/camera.hpp"
 #include "engine/core/engine.hpp"
@@ -97,6 +98,9 @@ class StatusFile {
     StatusFile(const StatusFile&) = delete;
     StatusFile& operator=(const StatusFile&) = delete;
 
+    // The watched scene's new file was refused: told with the next picture.
+    void Refused(const std::string& scene) { refused_.push_back(scene); }
+
     // After a frame has run (or the paused picture been drawn) and the picture is presented.
     void Presented(std::int64_t frames, bool paused, bool ran, int w, int h, const WindowTouches& touches) {
         if (!file_.is_open()) return;
@@ -106,6 +110,8 @@ class StatusFile {
         for (const std::string& name : loaded_) Line(fmt::format("loaded {} {}", name, frames));
         if (!loaded_.empty()) ended_ = end_screen_ = false;
         loaded_.clear();
+        for (const std::string& name : refused_) Line(fmt::format("refused {} {}", name, frames));
+        refused_.clear();
         if (!ended_ && LevelEnded()) {
             const LevelOutcome outcome = CurrentOutcome();
             Line(fmt::format("ended {} {} {}", outcome.state, outcome.stars, frames));
@@ -129,6 +135,7 @@ class StatusFile {
     engine::SceneManager& scenes_;
     std::ofstream file_;
     std::vector<std::string> loaded_;
+    std::vector<std::string> refused_;
     std::int64_t downs_ = 0, ups_ = 0;
     int width_ = 0, height_ = 0;
     bool paused_ = false;
@@ -181,6 +188,8 @@ struct WindowGame::State {
     std::unique_ptr<engine::sdl::SceneRenderer> picture;
     std::unique_ptr<engine::sdl::TextPainter> banner_text;
     std::unique_ptr<StatusFile> status;
+    std::unique_ptr<SceneWatch> watch;
+    std::ostream* err = nullptr;  // where the watch tells of a file that does not load
     PauseState pause;
     bool mouse_down = false;
     std::int64_t frames = 0;
@@ -253,6 +262,8 @@ std::unique_ptr<WindowGame> WindowGame::Open(const WindowOptions& options, const
     s->banner_text =
         std::make_unique<engine::sdl::TextPainter>(s->sdl.renderer, engine::sdl::kDefaultFontPath);
     s->status = std::make_unique<StatusFile>(options.status_file, engine::SceneManager::Of(engine));
+    if (options.watch) s->watch = std::make_unique<SceneWatch>();
+    s->err = &err;
     engine::SceneManager::Of(engine).SceneLoaded.Add(engine::Bind(s.get(), &State::OnSceneLoaded));
     s->RecordFrame();
     return std::unique_ptr<WindowGame>(new WindowGame(std::move(s)));
@@ -364,6 +375,13 @@ bool WindowGame::Frame() {
     SDL_GetRendererOutputSize(s.sdl.renderer, &ow, &oh);
     engine::Screen::SetSize(*s.engine, {static_cast<float>(ow), static_cast<float>(oh)});
     const bool ran = !s.pause.Paused();
+    if (ran && s.watch) {
+        std::string error;
+        if (s.watch->Poll(*s.engine, SceneWatch::Clock::now(), &error) == SceneWatch::Seen::Refused) {
+            *s.err << "lodestone: " << error << std::endl;
+            s.status->Refused(s.watch->Scene());
+        }
+    }
     if (ran) {
         const auto start = std::chrono::steady_clock::now();
         engine::sdl::RenderModule& render = engine::sdl::RenderModule::Of(*s.engine);

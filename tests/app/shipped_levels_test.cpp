@@ -66,12 +66,22 @@ const std::map<std::string, int> kShippedStars = {
     {"Lvl27", 3},
     {"Lvl28", 3},
     {"Lvl29", 3},
+    {"Lvl30", 3},
+    {"Lvl31", 3},
+    {"Lvl32", 3},
+    {"Lvl33", 3},
+    {"Lvl34", 3},
+    {"Lvl35", 3},
     {"Lvl36", 3},
     {"Lvl37", 3},
     {"Lvl38", 3},
+    {"Lvl39", 3},
+    {"Lvl40", 3},
+    {"Lvl41", 3},
     {"Lvl42", 3},
     {"Lvl43", 3},
     {"Lvl44", 3},
+    {"Lvl45", 3},
 };
 // clang-format on
 // The first four levels always offer three hints.

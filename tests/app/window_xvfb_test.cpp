@@ -223,7 +223,7 @@ class WindowUnderXvfb : public ::testing::Test {
         // theirs to free, not the game's.
         std::vector<std::string> env{display_, "ASAN_OPTIONS=detect_leaks=0"};
         env.insert(env.end(), extra_env_.begin(), extra_env_.end());
-        ASSERT_TRUE(game_.Start(argv, env, dir_ / "out.txt"));
+        ASSERT_TRUE(game_.Start(argv, env, dir_ / "out.txt", dir_ / "err.txt"));
         // The first picture on the screen: the window is the one the game keeps (a renderer
         // may have made it anew) and it is mapped.
         ASSERT_TRUE(WaitForStatus("drawn ", 30s)) << "the game drew no frame within 30 s";
@@ -422,6 +422,59 @@ TEST_F(WindowRecordingHints, APlayedLevelBecomesItsHints) {
     ASSERT_TRUE(replayed.has_value()) << out.str();
     EXPECT_GT(glm::length(*played - start_->ball), 0.5f) << "the drag moved the ball";
     EXPECT_LT(glm::length(*replayed - *played), 0.05f) << out.str() << "\nplayed:\n" << printed;
+}
+
+// With --watch an edit of the running level's file shows in the window: a half-written save is
+// told once and the level plays on, and the next good save loads with the edit.
+class WindowWatchingItsScene : public WindowUnderXvfb {
+  protected:
+    WindowWatchingItsScene() {
+        const fs::path copy = dir_ / "content";
+        fs::create_directories(copy);
+        for (const auto& entry : fs::directory_iterator(LODESTONE_TEST_CONTENT_DIR)) {
+            if (entry.path().filename() == "scenes")
+                fs::copy(entry.path(), copy / "scenes", fs::copy_options::recursive);
+            else
+                fs::create_symlink(entry.path(), copy / entry.path().filename());
+        }
+        content_ = copy;
+        extra_args_ = {"--watch"};
+    }
+    void Save(const std::string& text) {
+        const fs::path file = content_ / "scenes" / "Lvl1.json";
+        std::ofstream(file, std::ios::trunc) << text;
+        // Two saves within the file system's clock tick would carry the same time.
+        fs::last_write_time(file, fs::file_time_type::clock::now() + std::chrono::seconds(++saves_));
+    }
+    int saves_ = 0;
+};
+
+TEST_F(WindowWatchingItsScene, AnEditShowsAtOnceAndABrokenSaveLeavesTheLevelPlaying) {
+    const std::string level = Contents(content_ / "scenes" / "Lvl1.json");
+    const std::string ball =
+        R"("name": "Ball", "tag": "BallGoal", "layer": "BallGoal", "transform": {"position": [0, -1.6]})";
+    const auto at = level.find(ball);
+    ASSERT_NE(at, std::string::npos);
+
+    Save(level.substr(0, level.size() / 2));
+    ASSERT_TRUE(WaitForStatus("refused Lvl1 "));
+    std::string moved = level;
+    moved.replace(
+        at, ball.size(),
+        R"("name": "Ball", "tag": "BallGoal", "layer": "BallGoal", "transform": {"position": [1, -1.6]})");
+    Save(moved);
+    ASSERT_TRUE(WaitForStatus("loaded Lvl1 "));
+
+    const std::string printed = Quit();
+    const std::optional<engine::Vec2> now = BallInOutcome(printed);
+    ASSERT_TRUE(now.has_value()) << printed;
+    EXPECT_LT(glm::length(*now - engine::Vec2(1, -1.6f)), 0.05f) << printed;
+    // One message for the broken save, with where the file broke off.
+    const std::string errors = Contents(dir_ / "err.txt");
+    const auto told = errors.find("Lvl1.json");
+    ASSERT_NE(told, std::string::npos) << errors;
+    EXPECT_EQ(errors.find("Lvl1.json", told + 1), std::string::npos) << errors;
+    EXPECT_NE(errors.find("line "), std::string::npos) << errors;
 }
 
 // The screen fitting fixture (tests/data/screen) in a landscape window: its camera takes the
