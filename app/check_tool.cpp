@@ -4,6 +4,7 @@
 #include <fmt/ranges.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -278,6 +279,7 @@ LevelCheck CheckLevel(const CheckOptions& options, const std::string& scene,
             return check;
         }
         made->engine.Frame();
+        check.played += 1;
         CheckStructure(made->engine, scene, failures);
         if (auto logged = log.TakeFirst()) failures.push_back("the level logs an error: " + *logged);
         if (!game::RollTheBall::_CI) return check;
@@ -299,6 +301,7 @@ LevelCheck CheckLevel(const CheckOptions& options, const std::string& scene,
             return 0;
         }
         check.frames = run.frames;
+        check.played += run.frames;
         check.won = run.outcome.state == "won";
         check.stars = run.outcome.stars;
         if (!check.won)
@@ -327,6 +330,7 @@ LevelCheck CheckLevel(const CheckOptions& options, const std::string& scene,
             static_cast<std::int64_t>(std::ceil(kUntouchedMarginSeconds / options.frame_seconds));
         std::string error;
         const HintReplay run = ReplayHints(made->engine, request, &error);
+        check.played += run.frames;
         if (run.outcome.state == "won")
             failures.push_back(fmt::format("won untouched after {} frames", run.frames));
         if (auto logged = log.TakeFirst())
@@ -344,6 +348,7 @@ LevelCheck CheckLevel(const CheckOptions& options, const std::string& scene,
         request.until_playback_ends = true;
         std::string error;
         const HintReplay run = ReplayHints(made->engine, request, &error);
+        check.played += run.frames;
         if (!run.playback_started)
             failures.push_back(fmt::format("hint {} never starts", group));
         else if (!run.playback_ended && run.outcome.state == "running")
@@ -390,8 +395,15 @@ int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err) 
         if (has_scene("Lvl" + std::string(name))) ++in_content;
 
     const ScratchDataDir scratch("check");
+    using Clock = std::chrono::steady_clock;
+    const auto seconds_since = [](Clock::time_point from) {
+        return std::chrono::duration<double>(Clock::now() - from).count();
+    };
+    const Clock::time_point all_start = Clock::now();
+    std::int64_t all_played = 0;
     int passed = 0;
     for (const std::string& scene : scenes) {
+        const Clock::time_point level_start = Clock::now();
         LevelCheck check;
         if (!has_scene(scene)) {
             check.scene = scene;
@@ -401,19 +413,27 @@ int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err) 
         }
         const bool ok = check.failures.empty();
         if (ok) ++passed;
+        all_played += check.played;
+        // How fast the level simulates on the fixed clock, every run of its check together.
+        const double level_seconds = seconds_since(level_start);
+        const std::string speed = level_seconds > 0
+                                      ? fmt::format("{:>6} played, {:>7.0f} frames/s", check.played,
+                                                    static_cast<double>(check.played) / level_seconds)
+                                      : fmt::format("{:>6} played", check.played);
         std::string note;
         if (ok && check.won && !check.par)
             note = fmt::format(" (no par in the plan: it wins {})", check.stars);
-        out << fmt::format("{:<8} {:<4} {} stars {:>5} frames{}{}\n", check.scene, ok ? "ok" : "FAIL",
-                           check.stars, check.frames, note,
+        out << fmt::format("{:<8} {:<4} {} stars {:>5} frames  {}{}{}\n", check.scene, ok ? "ok" : "FAIL",
+                           check.stars, check.frames, speed, note,
                            ok ? "" : "  " + fmt::format("{}", fmt::join(check.failures, "; ")));
         out.flush();
     }
     const int failed = static_cast<int>(scenes.size()) - passed;
     out << fmt::format(
-        "lodestone check: {} level{} checked, {} passed, {} failed; {} of {} levels in the content\n",
+        "lodestone check: {} level{} checked, {} passed, {} failed; {} of {} levels in the content; "
+        "{} frames played in {:.1f} s\n",
         scenes.size(), scenes.size() == 1 ? "" : "s", passed, failed, in_content,
-        game::LevelControl::Levels.size());
+        game::LevelControl::Levels.size(), all_played, seconds_since(all_start));
     return failed == 0 ? 0 : 1;
 }
 

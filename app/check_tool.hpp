@@ -33,6 +33,7 @@ struct LevelCheck {
     int stars = 0;
     std::int64_t frames = 0;            // the solution's frames to the win (or to the end of the run)
     std::optional<int> par;             // the plan's stars for it, if it has any
+    std::int64_t played = 0;            // frames simulated by all of its runs together
     std::vector<std::string> failures;  // empty: the level passes
 };
 
