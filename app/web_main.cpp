@@ -20,6 +20,7 @@
 #include "app/content.hpp"
 #include "app/outcome.hpp"
 #include "app/window_game.hpp"
+#include "engine/audio/sdl/sdl_audio.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/platform/data_dir.hpp"
 #include "engine/platform/files.hpp"
@@ -111,6 +112,17 @@ EMSCRIPTEN_KEEPALIVE const char* lodestone_world_to_page(float x, float y) {
 // The renderer drawing the canvas ("opengles2" on WebGL, "software" without it).
 EMSCRIPTEN_KEEPALIVE const char* lodestone_renderer() {
     g_text = g_game ? g_game->RendererName() : "";
+    return g_text.c_str();
+}
+
+// What the sound card has played: {"device", "rate", "voices", "frames", "loudest"}.
+EMSCRIPTEN_KEEPALIVE const char* lodestone_sound() {
+    if (!g_game) return "{}";
+    const auto r = engine::audio::sdl::Report(g_game->Engine());
+    g_text = "{\"device\":\"" + r.device + "\",\"rate\":" + std::to_string(r.rate) +
+             ",\"voices\":" + std::to_string(r.voices_started) +
+             ",\"frames\":" + std::to_string(r.frames_mixed) + ",\"loudest\":" + std::to_string(r.loudest) +
+             "}";
     return g_text.c_str();
 }
 

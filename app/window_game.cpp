@@ -13,9 +13,7 @@
 #include "app/demo.hpp"
 #include "app/outcome.hpp"
 #include "app/scene_watch.hpp"
-#ifndef __EMSCRIPTEN__
 #include "engine/audio/sdl/sdl_audio.hpp"
-#endif
 #include "engine/camera/camera.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/time.hpp"
@@ -242,11 +240,8 @@ std::unique_ptr<WindowGame> WindowGame::Open(const WindowOptions& options, const
         s->behaviour.fixed_frame_seconds = 1.0 / 45.0;
     s->engine = std::make_unique<engine::Engine>(FrameClock(s->behaviour.fixed_frame_seconds));
     engine::Engine& engine = *s->engine;
-#ifndef __EMSCRIPTEN__
-    // The sound card before the first scene, so that its first sounds are heard. (A page plays
-    // on the silent device for now.)
+    // The sound card before the first scene, so that its first sounds are heard.
     engine::audio::sdl::OpenSoundCard(engine);
-#endif
     // The window is the game's screen: a camera fitted to the screen takes its shape when the
     // scene loads (and again at each later load, after a resize).
     int ow = 1, oh = 1;

@@ -15,8 +15,10 @@ jobs=${LODESTONE_JOBS:-$(nproc 2>/dev/null || echo 2)}
 LODESTONE_JOBS=$jobs scripts/web/build-deps.sh "$prefix"
 
 objects="$root/build/web-objects"
+# The page's own, smaller copies of the content and the font.
+web/page-files.sh "$objects/page"
 emcmake cmake -S "$root" -B "$objects" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DLODESTONE_WEB_PREFIX="$prefix" -DLODESTONE_BUILD_TESTS=OFF -DLODESTONE_BUILD_BENCH=OFF >/dev/null
+    -DLODESTONE_WEB_PREFIX="$prefix" -DLODESTONE_WEB_PAGE_FILES="$objects/page" -DLODESTONE_BUILD_TESTS=OFF -DLODESTONE_BUILD_BENCH=OFF >/dev/null
 cmake --build "$objects" -j "$jobs" --target lodestone_web
 mkdir -p "$root/build/web"
 for f in index.html index.js index.wasm index.data; do

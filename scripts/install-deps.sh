@@ -6,7 +6,8 @@
 # window tests play the game as a person would on a machine without a display.
 # With --fuzz it also installs clang 14 and its libFuzzer runtime, for the fuzz preset.
 # With --web it also installs what the browser build and its test need: emscripten, the tools
-# that fetch Debian's sources of the web libraries, chromium, and node with npm.
+# that fetch Debian's sources of the web libraries, the font tools that cut the page's font
+# down, chromium, and node with npm.
 set -euo pipefail
 
 packages=(
@@ -22,7 +23,7 @@ for arg in "$@"; do
   case "$arg" in
     --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
     --web)
-      packages+=(emscripten dpkg-dev chromium)
+      packages+=(emscripten dpkg-dev chromium python3-fonttools)
       # A node of another origin will do as well as Debian's.
       command -v node >/dev/null || packages+=(nodejs)
       command -v npm >/dev/null || packages+=(npm)

@@ -6,6 +6,8 @@ set(LODESTONE_WEB_PREFIX "" CACHE PATH "Where scripts/web/build-deps.sh installe
 if(NOT LODESTONE_WEB_PREFIX)
   message(FATAL_ERROR "the web build needs -DLODESTONE_WEB_PREFIX (see scripts/build-web.sh)")
 endif()
+set(LODESTONE_WEB_PAGE_FILES "" CACHE PATH
+    "The page's own copies of the content and the font (web/page-files.sh); empty: the originals")
 list(PREPEND CMAKE_FIND_ROOT_PATH "${LODESTONE_WEB_PREFIX}")
 list(PREPEND CMAKE_PREFIX_PATH "${LODESTONE_WEB_PREFIX}")
 
@@ -20,13 +22,14 @@ set_property(TARGET fmt::fmt PROPERTY INTERFACE_COMPILE_DEFINITIONS FMT_HEADER_O
 set_property(TARGET glm::glm PROPERTY INTERFACE_COMPILE_DEFINITIONS GLM_FORCE_PURE=1)
 
 # The coroutine and bit_cast bridges; exceptions on; the routines need tail calls; clang 14
-# cannot split one of the interface's coroutines at -O2 and above, so the build is -Os.
+# cannot split one of the interface's coroutines at -O2 and above, so the build optimises for
+# size: -Oz, which makes the wasm a twelfth smaller than -Os and plays as fast in the page.
 set(_web_compat "${CMAKE_CURRENT_LIST_DIR}/compat")
 add_compile_options(-isystem "${_web_compat}" "SHELL:-include ${_web_compat}/bit_cast.hpp"
                     -fexceptions -mtail-call -Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions -mtail-call)
-set(CMAKE_CXX_FLAGS_RELEASE "-Os" CACHE STRING "" FORCE)
-set(CMAKE_C_FLAGS_RELEASE "-Os" CACHE STRING "" FORCE)
+set(CMAKE_CXX_FLAGS_RELEASE "-Oz" CACHE STRING "" FORCE)
+set(CMAKE_C_FLAGS_RELEASE "-Oz" CACHE STRING "" FORCE)
 
 # The picture library reads PNG with its built-in loader, yet its package file still asks for
 # the PNG library; a stand-in with nothing in it answers.

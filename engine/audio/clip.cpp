@@ -1,15 +1,11 @@
 #include "engine/audio/clip.hpp"
 
-#ifndef LODESTONE_NO_VORBIS
 #include <vorbis/vorbisfile.h>
-#endif
 
 #include <cstdio>
 #include <system_error>
 
 namespace engine::audio {
-
-#ifndef LODESTONE_NO_VORBIS
 
 namespace {
 
@@ -129,30 +125,5 @@ int ClipStream::Read(float* out, int count) {
 void ClipStream::Rewind() {
     if (file_) ov_pcm_seek(static_cast<OggVorbis_File*>(file_), 0);
 }
-
-#else
-// A build without the Ogg Vorbis decoder (the browser's, for now) plays every sound as silence.
-
-std::shared_ptr<AudioClip> AudioClip::Load(const std::string&, const std::filesystem::path&,
-                                           std::string* error) {
-    if (error) *error = "this build has no Ogg Vorbis decoder";
-    return nullptr;
-}
-
-const std::vector<float>& AudioClip::Samples() const {
-    return samples_;
-}
-
-bool DecodeFile(const std::filesystem::path&, std::vector<float>&, int*) {
-    return false;
-}
-
-ClipStream::ClipStream(const AudioClip&) {}
-ClipStream::~ClipStream() = default;
-int ClipStream::Read(float*, int) {
-    return 0;
-}
-void ClipStream::Rewind() {}
-#endif
 
 }  // namespace engine::audio

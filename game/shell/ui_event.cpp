@@ -17,11 +17,15 @@ void DeclareUiEvent(engine::TypeBuilder<UiEvent>& t) {
     t.Operation("Click", &UiEvent::Click);
 }
 
+void DeclareDisableRateUs(engine::TypeBuilder<DisableRateUs>& t) {
+    t.Operation("OpenAppPage", &DisableRateUs::OpenAppPage);
+}
+
 }  // namespace
 
 void RegisterUiEventTypes() {
     engine::RegisterComponent<UiEvent>("UiEvent", &DeclareUiEvent);
-    engine::RegisterComponent<DisableRateUs>("DisableRateUs");
+    engine::RegisterComponent<DisableRateUs>("DisableRateUs", &DeclareDisableRateUs);
 }
 
 // --- UiEvent -----------------------------------------------------------------------------------
@@ -55,6 +59,10 @@ bool DisableRateUs::PlayerMayRate() {
 
 void DisableRateUs::Start() {
     if (!PlayerMayRate()) Owner().SetActive(false);
+}
+
+void DisableRateUs::OpenAppPage() {
+    STS::OpenAppPage();
 }
 
 }  // namespace game

@@ -28,6 +28,10 @@ class DisableRateUs : public engine::Component {
     void Start() override;
     // Whether the save record lets the button show.
     static bool PlayerMayRate();
+    // The button's click: the game's page in the store. The button calls it here, on itself,
+    // because the menu's own copy of the run-long services steps aside after a return to the
+    // menu, and a call aimed at that copy would go nowhere.
+    void OpenAppPage();
 };
 
 }  // namespace game

@@ -31,6 +31,8 @@ const CHROMIUM_FLAGS = [
   '--use-angle=swiftshader',
   '--enable-unsafe-swiftshader',
   '--window-size=450,800',
+  // The page's sound may start without a touch (a test that wants it held holds it itself).
+  '--autoplay-policy=no-user-gesture-required',
 ];
 
 export async function start() {
@@ -81,6 +83,7 @@ export async function load(page, base, query, seconds = 30) {
 
 export const step = (page, n) => page.evaluate((k) => Module._lodestone_step(k), n);
 export const frames = (page) => page.evaluate(() => Module._lodestone_frames());
+export const sound = (page) => page.evaluate(() => JSON.parse(UTF8ToString(Module._lodestone_sound())));
 export const outcome = (page) =>
   page.evaluate(() => JSON.parse(UTF8ToString(Module._lodestone_outcome())));
 

@@ -1,7 +1,8 @@
 // The browser build in headless chromium: the first level played through the page's touch
 // events and won, the save kept over a reload, the page's picture against the native
-// renderer's picture of the same frame, and the page's answers to a browser without WebGL or
-// storage and to content that is not there.
+// renderer's picture of the same frame, the sounds heard (also where the browser holds them
+// until a touch), and the page's answers to a browser without WebGL or storage and to content
+// that is not there.
 //
 //   node tests/web/play_test.mjs        (after scripts/build-web.sh and the default build)
 import assert from 'node:assert/strict';
@@ -173,6 +174,41 @@ test('the page going out of sight pauses the game, and coming back resumes it', 
   await page.bringToFront();
   await page.waitForFunction(() => !document.hidden && Module._lodestone_paused() === 0, { timeout: 10000 });
   await page.close();
+});
+
+test('the page plays the sounds, waiting for the first touch where the browser holds them', async (s) => {
+  for (const held of [false, true]) {
+    const page = await web.openPage(s.browser, s.base, {
+      // A browser that keeps a page quiet until it is touched: its audio starts suspended.
+      beforeLoad: held
+        ? () => {
+            const Real = window.AudioContext;
+            window.AudioContext = class extends Real {
+              constructor(...args) {
+                super(...args);
+                this.suspend();
+              }
+            };
+          }
+        : undefined,
+    });
+    assert.equal((await web.load(page, s.base, '?scene=Lvl1')).ready, true);
+    const heard = () => page.waitForFunction(() => {
+      const r = JSON.parse(UTF8ToString(Module._lodestone_sound()));
+      return r.voices > 0 && r.frames > 0 && r.loudest > 0.01;
+    }, { timeout: 15000 });
+    if (held) {
+      // The game plays on while the sound waits.
+      await page.waitForFunction(() => Module._lodestone_frames() > 90, { timeout: 15000 });
+      assert.equal((await web.sound(page)).frames, 0, 'the mixer ran before the browser let it');
+      await page.touchscreen.tap(20, 20);
+    }
+    await heard();
+    const r = await web.sound(page);
+    assert.equal(r.device, 'SDL audio');
+    if (!held) console.log(`  sound: ${r.voices} voices, ${r.frames} frames mixed at ${r.rate} Hz, loudest ${r.loudest.toFixed(2)}`);
+    await page.close();
+  }
 });
 
 const session = await web.start();

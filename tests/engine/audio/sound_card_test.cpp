@@ -1,10 +1,12 @@
 // The SDL_mixer sound card: without a usable device the system stays on the null device with
 // one line in the log; with SDL's silent "dummy" device the real mixer runs (its own thread,
-// streamed music and decoded effects) while the game plays.
+// streamed music and decoded effects) while the game plays, and mixes sound, not silence.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "engine/audio/audio_source.hpp"
 #include "engine/audio/audio_system.hpp"
@@ -41,6 +43,7 @@ TEST(SoundCard, NoUsableDeviceLeavesTheNullDeviceWithOneLogLine) {
     EXPECT_EQ(log.Entries().size(), 1u) << log.All();
     EXPECT_TRUE(log.Contains("playing on the null device")) << log.All();
     EXPECT_EQ(engine::audio::AudioSystem::Of(engine).Device().Name(), "null");
+    EXPECT_EQ(engine::audio::sdl::Report(engine).frames_mixed, 0);
 }
 
 TEST(SoundCard, TheMixerPlaysMusicAndEffectsOnARealDevice) {
@@ -64,6 +67,13 @@ TEST(SoundCard, TheMixerPlaysMusicAndEffectsOnARealDevice) {
     }
     EXPECT_TRUE(music.IsPlaying());
     EXPECT_FALSE(click.IsPlaying()) << "the effect ran out on the system's clock";
+    // The mixer's thread hears the music: a buffer with sound in it comes within a few seconds.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (engine::audio::sdl::Report(engine).loudest <= 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto report = engine::audio::sdl::Report(engine);
+    EXPECT_EQ(report.voices_started, 2);
+    EXPECT_GT(report.loudest, 0.0f);
     music.Stop();
     click.Play();
     engine.Frame();
