@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
-#include <optional>
-#include <type_traits>
 
 #include "engine/sceneio/json_fields.hpp"
+#include "engine/sceneio/json_tree_builder.hpp"
 
 #include "engine/platform/files.hpp"
 
@@ -39,49 +39,25 @@ std::string ShortenQuoted(std::string_view what) {
                        what.substr(close));
 }
 
-// The library's own words without its "[json.exception.parse_error.101] " tag.
-std::string_view Untagged(std::string_view what) {
-    if (const std::size_t close = what.find("] "); close != std::string_view::npos)
-        what.remove_prefix(close + 2);
-    return what;
-}
-
-// Builds the document as the library does, but stops at a nesting deeper than kMaxJsonDepth
-// (everything that walks a value afterwards recurses) and turns every fault, a number beyond
-// a double's range among them, into a message instead of an exception.
-class CheckedBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
-  public:
-    using Base = nlohmann::detail::json_sax_dom_parser<Json>;
-    explicit CheckedBuilder(Json& out) : Base(out, /*allow_exceptions=*/false) {}
-
-    bool start_object(std::size_t n) { return Deeper() && Base::start_object(n); }
-    bool start_array(std::size_t n) { return Deeper() && Base::start_array(n); }
-    bool end_object() {
-        --depth_;
-        return Base::end_object();
+// The document as the library's own tree, for the shared builder: it stops at a nesting deeper
+// than kMaxJsonDepth (everything that walks a value afterwards recurses).
+struct DocumentTree {
+    using Node = Json;
+    static Json Null() { return nullptr; }
+    static Json Bool(bool b) { return b; }
+    static Json Integer(std::int64_t n) { return n; }
+    static Json Unsigned(std::uint64_t n) { return n; }
+    static Json Float(double d, const std::string&) { return d; }
+    static Json String(std::string&& s) { return std::move(s); }
+    static Json Object() { return Json::object(); }
+    static Json List() { return Json::array(); }
+    static bool IsObject(const Json& j) { return j.is_object(); }
+    // A key written twice keeps its first place and takes the later value.
+    static Json& Place(Json& parent, const std::string& key, Json&& value) {
+        if (parent.is_object()) return parent[key] = std::move(value);
+        parent.push_back(std::move(value));
+        return parent.back();
     }
-    bool end_array() {
-        --depth_;
-        return Base::end_array();
-    }
-    template <class Exception>
-    bool parse_error(std::size_t position, const std::string& token, const Exception& e) {
-        message = ShortenQuoted(Untagged(e.what()));
-        // A number out of range comes with no place in the file; the reader adds it.
-        if constexpr (!std::is_same_v<Exception, nlohmann::detail::parse_error>) unplaced_at = position;
-        return Base::parse_error(position, token, e);
-    }
-
-    std::string message;
-    std::optional<std::size_t> unplaced_at;  // the byte the fault was found at, when `message` lacks it
-
-  private:
-    bool Deeper() {
-        if (++depth_ <= kMaxJsonDepth) return true;
-        message = fmt::format("arrays and objects nested deeper than {} levels", kMaxJsonDepth);
-        return false;
-    }
-    int depth_ = 0;
 };
 
 }  // namespace
@@ -89,16 +65,19 @@ class CheckedBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
 bool ParseJson(std::string_view text, Json& out, std::string& message) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a byte-order mark from an editor
     Json doc;
-    CheckedBuilder builder(doc);
-    if (Json::sax_parse(text, &builder, nlohmann::json::input_format_t::json, /*strict=*/true,
-                        /*ignore_comments=*/true) &&
-        !builder.is_errored()) {
+    JsonTreeBuilder<DocumentTree> builder(doc, static_cast<std::size_t>(kMaxJsonDepth));
+    if (builder.Parse(text)) {
         out = std::move(doc);
         return true;
     }
-    message = builder.message.empty() ? "cannot be read as JSON" : std::move(builder.message);
-    if (builder.unplaced_at) {
-        const std::string_view before = text.substr(0, std::min(*builder.unplaced_at, text.size()));
+    const JsonFault& fault = builder.Fault();
+    if (fault.too_deep)
+        message = fmt::format("arrays and objects nested deeper than {} levels", kMaxJsonDepth);
+    else
+        message = fault.what.empty() ? "cannot be read as JSON" : ShortenQuoted(fault.what);
+    // A number out of range (406) comes with no place in the file; it is added here.
+    if (fault.id == 406) {
+        const std::string_view before = text.substr(0, std::min(fault.position, text.size()));
         const std::size_t line_start = before.rfind('\n');
         const std::size_t column =
             line_start == std::string_view::npos ? before.size() : before.size() - line_start - 1;

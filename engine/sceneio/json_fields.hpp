@@ -1,6 +1,6 @@
 #pragma once
-// Inside the scene file code only: declared fields to JSON and back. This is the one header
-// that brings in the JSON library; nothing outside engine/sceneio/ includes it.
+// Inside the scene file code only: declared fields to JSON and back. This header and the tree
+// builder's bring in the JSON library; nothing outside engine/sceneio/ includes either.
 
 #include <filesystem>
 #include <memory>

@@ -1,11 +1,13 @@
-// PlainJson on the JSON library's event parser: the library finds the tokens, the tree and the
-// messages are ours, so no message ever carries a piece of the text.
+// PlainJson on the JSON library's event parser through the shared tree builder: the library finds
+// the tokens, the tree and the messages are ours, so no message ever carries a piece of the text.
 
 #include "engine/sceneio/plain_json.hpp"
 
 #include <fmt/format.h>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/sceneio/json_tree_builder.hpp"
 
 namespace engine {
 namespace {
@@ -18,127 +20,53 @@ constexpr std::size_t kMaxDepth = 64;
 constexpr std::string_view kNumberMark = "\x01number:";
 constexpr int kMaxOverflows = 256;
 
-class TreeBuilder : public nlohmann::json_sax<Json> {
-  public:
-    explicit TreeBuilder(PlainJson& root) : root_(root) {}
-
-    bool null() override { return Put(PlainJson::Null()); }
-    bool boolean(bool val) override { return Put(PlainJson::Bool(val)); }
-    bool number_integer(number_integer_t val) override { return Put(PlainJson::Number(std::to_string(val))); }
-    bool number_unsigned(number_unsigned_t val) override {
-        return Put(PlainJson::Number(std::to_string(val)));
+// PlainJson values for the shared builder. A number keeps its text; a string under the mark is
+// a number put back by ParsePlainJson.
+struct PlainTree {
+    using Node = PlainJson;
+    static PlainJson Null() { return PlainJson::Null(); }
+    static PlainJson Bool(bool b) { return PlainJson::Bool(b); }
+    static PlainJson Integer(std::int64_t n) { return PlainJson::Number(std::to_string(n)); }
+    static PlainJson Unsigned(std::uint64_t n) { return PlainJson::Number(std::to_string(n)); }
+    static PlainJson Float(double, const std::string& as_written) { return PlainJson::Number(as_written); }
+    static PlainJson String(std::string&& s) {
+        if (std::string_view(s).starts_with(kNumberMark))
+            return PlainJson::Number(s.substr(kNumberMark.size()));
+        return PlainJson::Text(std::move(s));
     }
-    bool number_float(number_float_t, const string_t& s) override { return Put(PlainJson::Number(s)); }
-    bool string(string_t& val) override {
-        if (std::string_view(val).starts_with(kNumberMark))
-            return Put(PlainJson::Number(val.substr(kNumberMark.size())));
-        return Put(PlainJson::Text(std::move(val)));
-    }
-    bool binary(binary_t&) override { return Put(PlainJson::Null()); }
-    bool start_object(std::size_t) override { return Open(PlainJson::Object()); }
-    bool key(string_t& val) override {
-        key_ = std::move(val);
-        return true;
-    }
-    bool end_object() override { return Close(); }
-    bool start_array(std::size_t) override {
+    static PlainJson Object() { return PlainJson::Object(); }
+    static PlainJson List() {
         PlainJson list;
         list.kind = PlainJson::Kind::List;
-        return Open(std::move(list));
+        return list;
     }
-    bool end_array() override { return Close(); }
-    bool parse_error(std::size_t position, const std::string&,
-                     const nlohmann::detail::exception& ex) override {
-        fault_id_ = ex.id;
-        fault_position_ = position;
-        // The library's words up to the token it quotes: "[json.exception.parse_error.101] parse
-        // error at line 3, column 30: syntax error while parsing value - invalid string: ...;
-        // last read: '...'".
-        std::string_view what = ex.what();
-        if (const std::size_t close = what.find("] "); close != std::string_view::npos)
-            what.remove_prefix(close + 2);
-        if (const std::size_t quoted = what.find("; last read:"); quoted != std::string_view::npos)
-            what = what.substr(0, quoted);
-        if (const std::size_t quoted = what.find(" '"); quoted != std::string_view::npos)
-            what = what.substr(0, quoted);  // "number overflow parsing '1e999'"
-        if (what.starts_with("parse error ")) what.remove_prefix(12);
-        fault_ = std::string(what);
-        return false;
-    }
-
-    bool TooDeep() const { return too_deep_; }
-    int FaultId() const { return fault_id_; }
-    std::size_t FaultPosition() const { return fault_position_; }
-    const std::string& Fault() const { return fault_; }
-    // The dotted key path of the value being read when the parse stopped ("" at the top).
-    std::string Where() const {
-        std::string path;
-        for (const Level& level : stack_) {
-            if (level.key.empty()) continue;
-            if (!path.empty()) path += '.';
-            path += level.key;
-        }
-        if (!stack_.empty() && stack_.back().node->kind == PlainJson::Kind::Object && !key_.empty()) {
-            if (!path.empty()) path += '.';
-            path += key_;
-        }
-        return path;
-    }
-
-  private:
-    struct Level {
-        PlainJson* node;
-        std::string key;  // the key this node has in its parent
-    };
-
-    PlainJson* Place(PlainJson value) {
-        if (stack_.empty()) {
-            root_ = std::move(value);
-            return &root_;
-        }
-        PlainJson& parent = *stack_.back().node;
+    static bool IsObject(const PlainJson& j) { return j.kind == PlainJson::Kind::Object; }
+    // A key written twice keeps its first place and takes the later value.
+    static PlainJson& Place(PlainJson& parent, const std::string& key, PlainJson&& value) {
         if (parent.kind == PlainJson::Kind::Object) {
             for (auto& [name, member] : parent.members)
-                if (name == key_) {
+                if (name == key) {
                     member = std::move(value);
-                    return &member;
+                    return member;
                 }
-            return &parent.Add(key_, std::move(value));
+            return parent.Add(key, std::move(value));
         }
         parent.members.push_back({std::string(), std::move(value)});
-        return &parent.members.back().value;
+        return parent.members.back().value;
     }
-    bool Put(PlainJson value) {
-        Place(std::move(value));
-        return true;
-    }
-    bool Open(PlainJson value) {
-        if (stack_.size() >= kMaxDepth) {
-            too_deep_ = true;
-            fault_ = fmt::format("objects and lists nested more than {} deep", kMaxDepth);
-            return false;
-        }
-        const bool in_object = !stack_.empty() && stack_.back().node->kind == PlainJson::Kind::Object;
-        std::string key = in_object ? key_ : std::string();
-        PlainJson* node = Place(std::move(value));
-        stack_.push_back({node, std::move(key)});
-        key_.clear();
-        return true;
-    }
-    bool Close() {
-        stack_.pop_back();
-        key_.clear();
-        return true;
-    }
-
-    PlainJson& root_;
-    std::vector<Level> stack_;
-    std::string key_;
-    bool too_deep_ = false;
-    int fault_id_ = 0;
-    std::size_t fault_position_ = 0;
-    std::string fault_;
 };
+
+// The parser's words up to the first piece of the text it quotes: "at line 3, column 30: syntax
+// error while parsing value - invalid string: ..." out of "parse error at line 3, ...; last read:
+// '...'".
+std::string Unquoted(std::string_view what) {
+    if (const std::size_t quoted = what.find("; last read:"); quoted != std::string_view::npos)
+        what = what.substr(0, quoted);
+    if (const std::size_t quoted = what.find(" '"); quoted != std::string_view::npos)
+        what = what.substr(0, quoted);  // "number overflow parsing '1e999'"
+    if (what.starts_with("parse error ")) what.remove_prefix(12);
+    return std::string(what);
+}
 
 bool IsNumberChar(char c) {
     return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
@@ -232,17 +160,18 @@ bool ParsePlainJson(std::string_view text, PlainJson& out, std::string& error) {
     std::string patched;
     for (int overflows = 0;; ++overflows) {
         PlainJson root;
-        TreeBuilder builder(root);
+        sceneio::JsonTreeBuilder<PlainTree> builder(root, kMaxDepth);
         const std::string_view input = patched.empty() ? text : std::string_view(patched);
-        if (Json::sax_parse(input, &builder, Json::input_format_t::json, true, /*ignore_comments=*/true)) {
+        if (builder.Parse(input)) {
             out = std::move(root);
             return true;
         }
+        const sceneio::JsonFault& fault = builder.Fault();
         // 406: a number out of a double's range. Its token ends where the parser stopped; it goes
         // back in as a marked string and the parse runs again.
-        if (builder.FaultId() == 406 && overflows < kMaxOverflows && !builder.TooDeep()) {
+        if (fault.id == 406 && overflows < kMaxOverflows) {
             std::string copy(input);
-            std::size_t end = std::min(builder.FaultPosition(), copy.size());
+            std::size_t end = std::min(fault.position, copy.size());
             while (end < copy.size() && IsNumberChar(copy[end])) ++end;
             std::size_t start = end;
             while (start > 0 && IsNumberChar(copy[start - 1])) --start;
@@ -253,8 +182,11 @@ bool ParsePlainJson(std::string_view text, PlainJson& out, std::string& error) {
                 continue;
             }
         }
+        const std::string message = fault.too_deep
+                                        ? fmt::format("objects and lists nested more than {} deep", kMaxDepth)
+                                        : Unquoted(fault.what);
         const std::string where = builder.Where();
-        error = where.empty() ? builder.Fault() : where + ": " + builder.Fault();
+        error = where.empty() ? message : where + ": " + message;
         return false;
     }
 }
