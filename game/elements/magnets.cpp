@@ -2,6 +2,9 @@
 
 #include <glm/geometric.hpp>
 
+#include <vector>
+
+#include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/time.hpp"
 #include "engine/physics/collider2d.hpp"
@@ -169,6 +172,27 @@ void MagnetBox::CheckRollSpeed() {
     }
 }
 
+namespace {
+
+void LetGoBelow(GameObject& g, const Rigidbody2D& ball, std::vector<MagnetBox*>& holding) {
+    for (MagnetBox* box : g.GetComponents<MagnetBox>())
+        if (box->IsInUse() && box->fj.Get()->ConnectedBody.Get() == &ball) holding.push_back(box);
+    for (const auto& child : g.Children()) LetGoBelow(*child, ball, holding);
+}
+
+}  // namespace
+
+void MagnetBox::LetGoOf(const Rigidbody2D& ball) {
+    if (!engine::Engine::HasCurrent()) return;
+    // Found first, then let go: letting go takes a component out of the box's body.
+    std::vector<MagnetBox*> holding;
+    for (const auto& root : engine::Engine::Current().Roots()) LetGoBelow(*root, ball, holding);
+    for (MagnetBox* box : holding) {
+        box->BreakNow();
+        box->ball_taken_ = true;
+    }
+}
+
 void MagnetBox::OnAbilitiesChange(int State) {
     const bool passing_walls = (State & kPassWallBit) != 0;
     CanExecute = !passing_walls;
@@ -176,11 +200,13 @@ void MagnetBox::OnAbilitiesChange(int State) {
 }
 
 void MagnetBox::OnTriggerEnter2D(Collider2D& other) {
+    if (IsBall(other)) ball_taken_ = false;
     if (!CanExecute || !IsBall(other) || IsInUse() || engine::physics::FixedJointInParents(Owner())) return;
     if (Rigidbody2D* rb = other.AttachedRigidbody()) AddComp(*rb);
 }
 
 void MagnetBox::OnTriggerStay2D(Collider2D& other) {
+    if (IsBall(other)) ball_taken_ = false;  // it landed within reach after all
     if (!CanExecute || IsOwnBox(Owner(), other)) return;
     const float now = static_cast<float>(engine::Time::FixedTime());
     if (now - LastCheck <= IntervalCd || RollTheBall::IsBanging()) return;
@@ -190,6 +216,10 @@ void MagnetBox::OnTriggerStay2D(Collider2D& other) {
 }
 
 void MagnetBox::OnTriggerExit2D(Collider2D& other) {
+    if (ball_taken_ && IsBall(other)) {
+        ball_taken_ = false;
+        return;
+    }
     if (!CanExecute || IsInUse() || RollTheBall::IsBanging() || !IsBall(other) ||
         engine::physics::FixedJointInParents(Owner()))
         return;

@@ -59,6 +59,9 @@ class MagnetBox : public engine::Component, public engine::physics::ContactListe
     bool IsInUse() const override;
     // Gives the magnet its speed back once this box holds the ball no more.
     void CheckRollSpeed();
+    // The ball's body `ball` is being taken away (a gate sends it off): every box holding it
+    // lets go, and does not catch it as it leaves the box's trigger.
+    static void LetGoOf(const engine::physics::Rigidbody2D& ball);
 
     // Why a box as read from a level cannot work, or "" when it can.
     static std::string MissingReferences(const MagnetBox& c);
@@ -74,6 +77,8 @@ class MagnetBox : public engine::Component, public engine::physics::ContactListe
     void OnAbilitiesChange(int State);
     engine::Routine ReleaseChecks();
     engine::RoutineId release_checks_;
+    // The ball was taken from this box: its coming exit from the trigger is no slip to catch.
+    bool ball_taken_ = false;
     bool subscribed_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include "engine/physics/rigidbody2d.hpp"
 #include "engine/reflect/type_registry.hpp"
 #include "game/ball/roll_the_ball.hpp"
+#include "game/elements/magnets.hpp"
 #include "game/elements/register_types.hpp"
 
 namespace game {
@@ -54,6 +55,8 @@ engine::Routine Teleporter::TeleportNow(engine::Ref<GameObject> Ball) {
 
     if (Teleporter* arrival = destTel.Get()) arrival->JustTeleported = true;
     if (GameObject* destination = Destination.Get()) {
+        // A box holding the ball lets go: its weld would pull the ball back across the board.
+        if (auto* body = Ball->GetComponent<engine::physics::Rigidbody2D>()) MagnetBox::LetGoOf(*body);
         // The same offset from the arrival gate's centre as from this one's.
         const Vec3 offset = Owner().GetTransform().Position() - Ball->GetTransform().Position();
         const Vec3 arrival = destination->GetTransform().Position() - offset;

@@ -1,16 +1,19 @@
 // Teleporters and belts on the ball test level: the shrink, jump and grow with the magnet held,
-// the arrival gate disarmed, and belts that carry wood, push the ball and scroll.
+// the arrival gate disarmed, a box's hold let go at the jump, and belts that carry wood, push the ball and
+// scroll.
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "engine/core/time.hpp"
 #include "engine/physics/collider2d.hpp"
+#include "engine/physics/joint2d.hpp"
 #include "engine/physics/rigidbody2d.hpp"
 #include "engine/render/renderers.hpp"
 #include "game/elements/convey_belt.hpp"
 #include "game/elements/teleporter.hpp"
 #include "tests/game/ball/ball_level_fixture.hpp"
+#include "tests/game/elements/magnet_box_builder.hpp"
 
 namespace {
 
@@ -114,6 +117,37 @@ TEST_F(Movers, AGateSwitchedOffHalfWayGivesTheMagnetBack) {
     a->Owner().SetActive(false);
     EXPECT_EQ(RollTheBall::LockMovement.count, 0);
     (void)b;
+}
+
+TEST_F(Movers, ABallHeldByABoxIsLetGoWhenItJumpsAndNotCaughtAgainAsItLeaves) {
+    // A box whose weld would not break: held on, it would pull the ball back from gate B.
+    GameObject& box_body = magnettest::MagnetBoxBody(level.engine);
+    game::MagnetBox& box = magnettest::Grip(box_body);
+    box.BreakForce = 1e9f;
+    auto [a, b] = Gates();
+    level.engine.Frame();
+    ASSERT_TRUE(box.IsInUse());
+    for (int i = 0; i < 40 && !b->JustTeleported; ++i) level.engine.Frame();
+    ASSERT_TRUE(b->JustTeleported);
+    EXPECT_FALSE(box.IsInUse()) << "let go at the jump";
+
+    // The ball stays at gate B, the box where it was; leaving the grip, the ball is not
+    // grabbed again, and the magnet gets its speed back.
+    level.engine.RunFrames(40);
+    EXPECT_NEAR(level.BallPos().x, -1.1f, 0.01f);
+    EXPECT_NEAR(level.BallPos().y, 2.5f, 0.01f);
+    EXPECT_NEAR(box_body.GetTransform().Position().y, -1, 0.01f);
+    EXPECT_FALSE(box.IsInUse());
+    EXPECT_TRUE(box_body.GetComponents<engine::physics::FixedJoint2D>().empty());
+    EXPECT_FLOAT_EQ(RollTheBall::RollSpeedFactor, 1.0f);
+    EXPECT_EQ(game::MagnetBox::RollSpeedChanged.count, 0);
+
+    // Back at the box the ball is caught as before.
+    level.body->MovePosition(Vec2(0.05f, -1));
+    level.ball->GetTransform().SetPosition(Vec3(0.05f, -1, 0));
+    level.engine.RunFrames(3);
+    EXPECT_TRUE(box.IsInUse());
+    (void)a;
 }
 
 struct Belt : Movers {
