@@ -370,19 +370,14 @@ int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err) 
         return 2;
     }
     const auto pars = ReadPars(plan_text.value);
-    const auto has_scene = [&](const std::string& scene) {
-        std::error_code ec;
-        return fs::is_regular_file(options.content_dir / "scenes" / (scene + ".json"), ec);
-    };
 
     std::vector<std::string> scenes;
     if (options.levels.empty()) {
         scenes = LevelScenes(options.content_dir);
     } else {
         for (const std::string& asked : options.levels) {
-            const std::string scene = asked.starts_with("Lvl") ? asked : "Lvl" + asked;
-            if (!engine::SceneManager::IsValidSceneName(scene) ||
-                (CatalogueIndex(LevelName(scene)) == 0 && !has_scene(scene))) {
+            const std::string scene = NamedLevelScene(options.content_dir, asked);
+            if (scene.empty()) {
                 err << "lodestone check: \"" << asked
                     << "\" is neither a level of the catalogue nor a level scene\n";
                 return 2;
@@ -392,7 +387,7 @@ int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err) 
     }
     int in_content = 0;
     for (std::string_view name : game::LevelControl::Levels)
-        if (has_scene("Lvl" + std::string(name))) ++in_content;
+        if (HasLevelScene(options.content_dir, "Lvl" + std::string(name))) ++in_content;
 
     const ScratchDataDir scratch("check");
     using Clock = std::chrono::steady_clock;
@@ -405,7 +400,7 @@ int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err) 
     for (const std::string& scene : scenes) {
         const Clock::time_point level_start = Clock::now();
         LevelCheck check;
-        if (!has_scene(scene)) {
+        if (!HasLevelScene(options.content_dir, scene)) {
             check.scene = scene;
             check.failures.push_back("no " + scene + ".json in " + (options.content_dir / "scenes").string());
         } else {

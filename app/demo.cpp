@@ -21,6 +21,7 @@
 #include "engine/ui/touches.hpp"
 #include "game/ball/roll_the_ball.hpp"
 #include "game/hints/class_hint_cp.hpp"
+#include "game/progress/level_control.hpp"
 
 namespace app {
 namespace {
@@ -149,6 +150,19 @@ std::vector<std::string> LevelScenes(const std::filesystem::path& content_dir) {
     std::vector<std::string> names;
     for (auto& [number, name] : found) names.push_back(std::move(name));
     return names;
+}
+
+bool HasLevelScene(const std::filesystem::path& content_dir, const std::string& scene) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(content_dir / "scenes" / (scene + ".json"), ec);
+}
+
+std::string NamedLevelScene(const std::filesystem::path& content_dir, const std::string& asked) {
+    std::string scene = asked.starts_with("Lvl") ? asked : "Lvl" + asked;
+    if (!engine::SceneManager::IsValidSceneName(scene)) return {};
+    const auto& levels = game::LevelControl::Levels;
+    const bool in_catalogue = std::find(levels.begin(), levels.end(), scene.substr(3)) != levels.end();
+    return in_catalogue || HasLevelScene(content_dir, scene) ? scene : std::string();
 }
 
 std::string StartScene(const std::filesystem::path& content_dir) {

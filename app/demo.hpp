@@ -16,6 +16,13 @@ namespace app {
 // in level order: Lvl1, Lvl2, ..., Lvl4.5 after Lvl4, Lvl10 after Lvl9.
 std::vector<std::string> LevelScenes(const std::filesystem::path& content_dir);
 
+// Whether the content folder holds the scene's file.
+bool HasLevelScene(const std::filesystem::path& content_dir, const std::string& scene);
+
+// The scene of a level a tool's user named, by its catalogue name ("4.5") or its scene name
+// ("Lvl4.5"); empty when it is neither a level of the catalogue nor a scene of the content.
+std::string NamedLevelScene(const std::filesystem::path& content_dir, const std::string& asked);
+
 // Where play starts: the main menu "Lvl0" when it exists, else the first level, else "Demo".
 std::string StartScene(const std::filesystem::path& content_dir);
 

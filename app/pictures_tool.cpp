@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <memory>
 #include <ostream>
-#include <random>
 
 #include "app/content.hpp"
 #include "app/demo.hpp"
@@ -18,8 +17,6 @@
 #include "engine/ui/touches.hpp"
 #include "game/hints/class_hint_cp.hpp"
 #include "game/progress/level_control.hpp"
-#include "game/shared/my_math.hpp"
-#include "game/shared/random_source.hpp"
 
 namespace app {
 namespace {
@@ -46,20 +43,6 @@ class FirstFramePicture : public engine::EngineModule {
     engine::sdl::Image* out_;
 };
 
-bool HasScene(const fs::path& content_dir, const std::string& scene) {
-    std::error_code ec;
-    return fs::is_regular_file(content_dir / "scenes" / (scene + ".json"), ec);
-}
-
-// The scene of a level asked for by its catalogue or scene name; empty when it is neither.
-std::string SceneOf(const fs::path& content_dir, const std::string& asked) {
-    const std::string scene = asked.starts_with("Lvl") ? asked : "Lvl" + asked;
-    if (!engine::SceneManager::IsValidSceneName(scene)) return {};
-    const auto& levels = game::LevelControl::Levels;
-    const bool in_catalogue = std::find(levels.begin(), levels.end(), scene.substr(3)) != levels.end();
-    return in_catalogue || HasScene(content_dir, scene) ? scene : std::string();
-}
-
 }  // namespace
 
 bool DrawLevelPicture(const fs::path& content_dir, const std::string& scene, int width, int height,
@@ -68,11 +51,6 @@ bool DrawLevelPicture(const fs::path& content_dir, const std::string& scene, int
     // level saves (the hints shown, the stars) must not show in the next one's picture, and none
     // of it goes near the player's save.
     const ScratchDataDir scratch("picture");
-    // And on the random draws of a fresh start: the game's generators live as long as the
-    // process, and an effect that draws on its first frame (a laser's flicker) would otherwise
-    // look different after other levels drew theirs.
-    game::EngineRandom::Seed(std::mt19937::default_seed);
-    game::MyMath::Seed(std::mt19937::default_seed);
     engine::Engine engine(std::make_unique<engine::FixedClock>(1.0 / 45.0));
     engine::Screen::SetSize(engine, {static_cast<float>(width), static_cast<float>(height)});
     if (!PrepareContent(engine, content_dir, error)) return false;
@@ -134,7 +112,7 @@ int RunPictures(const PicturesOptions& options, std::ostream& out, std::ostream&
         scenes = LevelScenes(options.content_dir);
     } else {
         for (const std::string& asked : options.levels) {
-            const std::string scene = SceneOf(options.content_dir, asked);
+            const std::string scene = NamedLevelScene(options.content_dir, asked);
             if (scene.empty()) {
                 err << "lodestone pictures: \"" << asked
                     << "\" is neither a level of the catalogue nor a level scene\n";
@@ -152,7 +130,7 @@ int RunPictures(const PicturesOptions& options, std::ostream& out, std::ostream&
     for (const std::string& scene : scenes) {
         const fs::path file = dir / (scene + ".png");
         std::string problem;
-        if (!HasScene(options.content_dir, scene)) {
+        if (!HasLevelScene(options.content_dir, scene)) {
             problem = "no " + scene + ".json in " + (options.content_dir / "scenes").string();
         } else if (options.check) {
             problem = CheckLevelPicture(options.content_dir, scene, file);

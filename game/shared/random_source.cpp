@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/engine.hpp"
+#include "game/shared/my_math.hpp"
+#include "game/shared/register_types.hpp"
+
 namespace game {
 
 double RandomSource::NextDouble() {
@@ -43,6 +47,15 @@ int EngineRandom::RangeInt(int a, int b) {
 
 void EngineRandom::Seed(std::uint32_t seed) {
     Source().Seed(seed);
+}
+
+void RegisterRandomSources() {
+    // Every engine draws from a fresh start, as the first one of a process does: a level plays
+    // the same after other levels (or after another tool's run in the same process) as on its own.
+    engine::Engine::AddStaticsReset([] {
+        EngineRandom::Seed(std::mt19937::default_seed);
+        MyMath::Seed(std::mt19937::default_seed);
+    });
 }
 
 }  // namespace game

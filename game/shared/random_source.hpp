@@ -29,7 +29,8 @@ class RandomSource {
 };
 
 // The engine-side random source that effects and variations draw from: floats over closed
-// ranges. One generator for the whole process, made on first use.
+// ranges. One generator for the whole process, made on first use and started afresh with every
+// engine (as MyMath's shared one is).
 class EngineRandom {
   public:
     // Uniform in [0, 1], both ends included.

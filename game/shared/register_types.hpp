@@ -6,11 +6,14 @@ namespace game {
 
 // One per source file that declares types, defined beside its classes.
 void RegisterEaseTypes();
+// Not a type: the random sources' fresh start for every engine (random_source.cpp).
+void RegisterRandomSources();
 
 // Registers them all; game::RegisterGameTypes() calls it. Only the first call does anything.
 inline void RegisterSharedTypes() {
     [[maybe_unused]] static const bool registered = [] {
         RegisterEaseTypes();
+        RegisterRandomSources();
         return true;
     }();
 }
